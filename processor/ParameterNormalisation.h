@@ -1,0 +1,12 @@
+#pragma once
+
+#include "ParameterTables.h"
+
+// Host values are floats 0..1; the engine and the editor think in the integers
+// of each parameter's range. Value v means min + v * (max - min + 1), truncated
+// toward zero and clamped to min..max, so whatever a host, a file or a chunk
+// stored, only integers of the range come out. An integer is stored in the
+// middle of its share of 0..1 so that it survives the round trip unchanged.
+
+int denormalizeParameter (float value, const tulvo::ParameterDescriptor& descriptor) noexcept;
+float normalizeParameter (int value, const tulvo::ParameterDescriptor& descriptor) noexcept;

@@ -1,0 +1,246 @@
+#include "VarnelAudioProcessor.h"
+
+#include "BankList.h"
+#include "ParameterNormalisation.h"
+
+using tulvo::kNumAttributes;
+using tulvo::kNumParameters;
+using tulvo::parameterDescriptors;
+
+VarnelAudioProcessor::VarnelAudioProcessor()
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+{
+    if (! juce::SystemStats::hasSSE2())
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
+                                                "Varnel", "SSE2 is required.", "Ok");
+
+    currentBank = -1;
+
+    DataFolder::ensureExists (DataFolder::banks());
+    banks = listBanks (DataFolder::banks());
+
+    DataFolder::ensureExists (DataFolder::waves());
+    DataFolder::ensureExists (DataFolder::arpeggios());
+
+    lastPitchWheel = 8192;
+    lastModWheel = 0;
+    pendingPitchWheel = -1;
+    pendingModWheel = -1;
+    pendingAllSoundOff = -1;
+    stateChanged = 0;
+    pendingProgramChange = -1;
+    waveRandomPosition = 0;
+    toneRandomPosition = 0;
+    positionInfo.resetToDefault();
+    arpTickPhase = 0.0;
+    arpWasOn = false;
+    arpLock = false;
+    currentProgram = 0;
+    currentArpeggio = 0;
+
+    for (auto& program : programs)
+        setProgramDefaults (program.values);
+}
+
+VarnelAudioProcessor::~VarnelAudioProcessor() = default;
+
+//==============================================================================
+const juce::String VarnelAudioProcessor::getName() const { return "Varnel"; }
+
+// The sample rate is read at every block, so there is nothing to prepare.
+void VarnelAudioProcessor::prepareToPlay (double, int) {}
+void VarnelAudioProcessor::releaseResources() {}
+
+void VarnelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    // Until the engine renders, the plug-in plays silence; the block's MIDI
+    // stays in the buffer and goes back to the host.
+    buffer.clear();
+}
+
+double VarnelAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+
+const juce::String VarnelAudioProcessor::getInputChannelName (int channelIndex) const
+{
+    return juce::String (channelIndex + 1);
+}
+
+const juce::String VarnelAudioProcessor::getOutputChannelName (int channelIndex) const
+{
+    return getInputChannelName (channelIndex);
+}
+
+bool VarnelAudioProcessor::isInputChannelStereoPair (int) const { return true; }
+bool VarnelAudioProcessor::isOutputChannelStereoPair (int) const { return true; }
+bool VarnelAudioProcessor::acceptsMidi() const { return true; }
+bool VarnelAudioProcessor::producesMidi() const { return true; }
+
+// The editor arrives with the skinned panel; until then the host is told
+// there is none.
+juce::AudioProcessorEditor* VarnelAudioProcessor::createEditor() { return nullptr; }
+bool VarnelAudioProcessor::hasEditor() const { return false; }
+
+//==============================================================================
+int VarnelAudioProcessor::getNumParameters() { return kNumParameters; }
+
+const juce::String VarnelAudioProcessor::getParameterName (int index)
+{
+    if (! isParameterIndex (index))
+        return {};
+
+    return parameterDescriptors[index]->name;
+}
+
+float VarnelAudioProcessor::getParameter (int index)
+{
+    if (! isParameterIndex (index))
+        return 0.0f;
+
+    return programs[(size_t) currentProgram].values.parameters[index];
+}
+
+void VarnelAudioProcessor::setParameter (int index, float value)
+{
+    if (! isParameterIndex (index))
+        return;
+
+    // Stored as given: the value reaches the engine, clamped to the
+    // parameter's range, at the next audio block.
+    programs[(size_t) currentProgram].values.parameters[index] = value;
+    arpeggios[(size_t) currentArpeggio].parameters[index] = value;
+}
+
+const juce::String VarnelAudioProcessor::getParameterText (int index)
+{
+    if (! isParameterIndex (index))
+        return {};
+
+    return getParameterValueText (index, getParameterInt (index));
+}
+
+//==============================================================================
+int VarnelAudioProcessor::getNumPrograms() { return kNumPrograms; }
+int VarnelAudioProcessor::getCurrentProgram() { return currentProgram; }
+
+void VarnelAudioProcessor::setCurrentProgram (int index)
+{
+    if (! isProgramIndex (index))
+        return;
+
+    currentProgram = index;
+    pendingAllSoundOff.exchange (1);
+}
+
+const juce::String VarnelAudioProcessor::getProgramName (int index)
+{
+    if (! isProgramIndex (index))
+        return {};
+
+    return programs[(size_t) index].name;
+}
+
+void VarnelAudioProcessor::changeProgramName (int index, const juce::String& name)
+{
+    if (isProgramIndex (index))
+        programs[(size_t) index].name = name;
+}
+
+//==============================================================================
+// Bank and preset chunks join here with the program document.
+void VarnelAudioProcessor::getStateInformation (juce::MemoryBlock& destData) { destData.reset(); }
+void VarnelAudioProcessor::setStateInformation (const void*, int) {}
+
+//==============================================================================
+std::string VarnelAudioProcessor::getText (int) { return {}; }
+
+// Programs carry no wave sets until waves can be loaded: every lane asking
+// for a sample gets silence.
+tulvo::Wave* VarnelAudioProcessor::getWave (int, int) { return nullptr; }
+
+void VarnelAudioProcessor::notify (int) {}
+
+//==============================================================================
+int VarnelAudioProcessor::getParameterInt (int index)
+{
+    if (! isParameterIndex (index))
+        return 0;
+
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    return denormalizeParameter (getParameter (index), *parameterDescriptors[index]);
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+}
+
+void VarnelAudioProcessor::setParameterInt (int index, int value)
+{
+    if (! isParameterIndex (index))
+        return;
+
+    // Through the host, so that it records the change as automation.
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    setParameterNotifyingHost (index, normalizeParameter (value, *parameterDescriptors[index]));
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+}
+
+juce::String VarnelAudioProcessor::getParameterValueText (int index, int value)
+{
+    if (! isParameterIndex (index))
+        return {};
+
+    // Until the engine names its values, every value reads as its integer.
+    return juce::String (value);
+}
+
+int VarnelAudioProcessor::getAttribute (int index) const
+{
+    if (! isAttributeIndex (index))
+        return 0;
+
+    return programs[(size_t) currentProgram].values.attributes[index];
+}
+
+void VarnelAudioProcessor::setAttribute (int index, int value)
+{
+    if (isAttributeIndex (index))
+        programs[(size_t) currentProgram].values.attributes[index] = value;
+}
+
+juce::String VarnelAudioProcessor::getCurrentProgramName() const
+{
+    return programs[(size_t) currentProgram].name;
+}
+
+juce::String VarnelAudioProcessor::getCurrentProgramLabel() const
+{
+    return juce::String (currentProgram + 1).paddedLeft ('0', 3) + ". " + getCurrentProgramName();
+}
+
+juce::String VarnelAudioProcessor::getCurrentArpeggioName() const
+{
+    return arpeggios[(size_t) currentArpeggio].name;
+}
+
+bool VarnelAudioProcessor::isCurrentBankLegacyFile() const
+{
+    const juce::File bank = banks[currentBank];  // an empty File outside the list
+    return bank.getFileName().toLowerCase().endsWith (".prs.xml") && ! bank.isDirectory();
+}
+
+juce::String VarnelAudioProcessor::getStatusMessage() const { return statusMessage; }
+
+void VarnelAudioProcessor::setProgramDefaults (ProgramValues& values)
+{
+    for (int i = 0; i < kNumParameters; ++i)
+        values.parameters[i] = normalizeParameter (parameterDescriptors[i]->defaultValue, *parameterDescriptors[i]);
+
+    for (int j = 0; j < kNumAttributes; ++j)
+        values.attributes[j] = tulvo::attributeDescriptors[j]->defaultValue;
+
+    for (int& id : values.waveIds)
+        id = 0;
+
+    // Whichever program the values belong to, the current one is sent again.
+    lastSentParameters.markAllForResend();
+    lastSentAttributes.markAllForResend();
+}

@@ -1,0 +1,168 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "ParameterTables.h"
+#include "SynthHost.h"
+
+#include <array>
+#include <atomic>
+#include <map>
+
+// Values sent to the engine, with a flag per entry that asks for the next
+// audio block to send it again. A flag rather than a marker value: every float
+// and int may be a legal stored value.
+template <typename Value, int Size>
+struct EngineSendCache
+{
+    std::array<Value, Size> sent {};
+    std::array<bool, Size> resend {};
+
+    void markAllForResend() noexcept { resend.fill (true); }
+};
+
+// The plug-in object the VST wrapper drives: one per instance. It owns the
+// programs of the current bank and the arpeggio presets, and is the engine's
+// host. Fields the editor reads and writes directly are public.
+class VarnelAudioProcessor : public juce::AudioProcessor,
+                             public DrevSynth::Host
+{
+public:
+    static constexpr int kNumPrograms = 128;
+    static constexpr int kNumArpeggios = 128;
+    static constexpr int kNumWaveSlots = 3;
+
+    // The value block of one program; a plain value type the editor's
+    // randomizers copy and compare byte for byte.
+    struct ProgramValues
+    {
+        float parameters[tulvo::kNumParameters];  // normalised host values
+        int attributes[tulvo::kNumAttributes];
+        // 0 none, -1 failed to load, 6 the editor's "<wave>" entry without a
+        // file, 7 and up an entry of the wave registry.
+        int waveIds[kNumWaveSlots];
+    };
+
+    struct ProgramRecord
+    {
+        ProgramValues values {};
+        juce::String name;
+    };
+
+    struct ArpeggioSlot
+    {
+        juce::String name;
+        float parameters[tulvo::kNumParameters] {};  // only the "A " entries but "A Enabled" are used
+    };
+
+    VarnelAudioProcessor();
+    ~VarnelAudioProcessor() override;
+
+    //==========================================================================
+    // juce::AudioProcessor
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    double getTailLengthSeconds() const override;
+
+    const juce::String getInputChannelName (int channelIndex) const override;
+    const juce::String getOutputChannelName (int channelIndex) const override;
+    bool isInputChannelStereoPair (int index) const override;
+    bool isOutputChannelStereoPair (int index) const override;
+
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    // The index-based parameter interface: the host sees exactly the table's
+    // 246 parameters, stored in the current program.
+    int getNumParameters() override;
+    const juce::String getParameterName (int index) override;
+    float getParameter (int index) override;
+    const juce::String getParameterText (int index) override;
+    void setParameter (int index, float value) override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& name) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==========================================================================
+    // DrevSynth::Host
+    std::string getText (int value) override;
+    tulvo::Wave* getWave (int oscillator, int note) override;
+    void notify (int parameterIndex) override;
+
+    //==========================================================================
+    // For the editor
+    int getParameterInt (int index);
+    void setParameterInt (int index, int value);
+    juce::String getParameterValueText (int index, int value);
+    int getAttribute (int index) const;
+    void setAttribute (int index, int value);
+    juce::String getCurrentProgramName() const;
+    juce::String getCurrentProgramLabel() const;
+    juce::String getCurrentArpeggioName() const;
+    bool isCurrentBankLegacyFile() const;
+    juce::String getStatusMessage() const;
+
+    // Resets a program's values to the table defaults and asks for every
+    // value to be sent to the engine again.
+    void setProgramDefaults (ProgramValues& values);
+
+    //==========================================================================
+    juce::AudioPlayHead::CurrentPositionInfo positionInfo;
+
+    // Cross-thread mailboxes, taken by atomic exchange.
+    std::atomic<int> pendingPitchWheel { 0 };    // -1 none, else 0..16383 from the editor
+    std::atomic<int> pendingModWheel { 0 };      // -1 none, else 0..127 from the editor
+    std::atomic<int> pendingAllSoundOff { 0 };   // 1 requested, 0 taken
+    std::atomic<int> stateChanged { 0 };         // 1 after a chunk restore, taken by the editor
+    std::atomic<int> pendingProgramChange { 0 }; // -1 none, else a MIDI program change
+
+    int lastPitchWheel = 0;
+    int lastModWheel = 0;
+
+    juce::Array<juce::File> banks;      // bank folders and legacy bank files, by file name
+    juce::Array<juce::File> waveBanks;  // by file name
+    juce::OwnedArray<juce::StringArray> waveNames;
+    std::map<int, juce::String> waveIdToPath;
+    std::map<juce::String, int> wavePathToId;  // keys lower-cased
+
+    juce::Array<ProgramValues> waveRandomHistory;
+    juce::Array<ProgramValues> toneRandomHistory;
+    int waveRandomPosition = 0;
+    int toneRandomPosition = 0;
+
+    EngineSendCache<int, tulvo::kNumAttributes> lastSentAttributes;
+    EngineSendCache<float, tulvo::kNumParameters> lastSentParameters;
+
+    int currentProgram = 0;
+    int currentBank = -1;
+    int currentArpeggio = 0;
+
+    double arpTickPhase = 0.0;
+    bool arpWasOn = false;
+    bool arpLock = false;
+
+    std::map<int, float> savedArpValues;
+
+    std::array<ProgramRecord, kNumPrograms> programs;
+    std::array<ArpeggioSlot, kNumArpeggios> arpeggios;
+
+    juce::String statusMessage;
+
+private:
+    static bool isParameterIndex (int index) noexcept { return index >= 0 && index < tulvo::kNumParameters; }
+    static bool isProgramIndex (int index) noexcept { return index >= 0 && index < kNumPrograms; }
+    static bool isAttributeIndex (int index) noexcept { return index >= 0 && index < tulvo::kNumAttributes; }
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VarnelAudioProcessor)
+};
