@@ -62,6 +62,15 @@ void VarnelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
 double VarnelAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 
+// Exactly one stereo output and no input: without this a host would be
+// offered every channel count JUCE can make.
+bool VarnelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    return layouts.inputBuses.isEmpty()
+        && layouts.outputBuses.size() == 1
+        && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+}
+
 const juce::String VarnelAudioProcessor::getInputChannelName (int channelIndex) const
 {
     return juce::String (channelIndex + 1);

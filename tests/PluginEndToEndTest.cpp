@@ -1,0 +1,229 @@
+// The built plug-in library driven through our own test host, exactly as a
+// host would: dlopen, VSTPluginMain and raw opcode numbers.
+
+#include "ParameterTables.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// A HOME of its own for every test, so the plug-in's data folders land in it.
+class PluginEndToEnd : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "varnel-e2e-XXXXXX").string();
+        ASSERT_NE (mkdtemp (pattern.data()), nullptr);
+        home = pattern;
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all (home, ignored);
+    }
+
+    // Runs the test host with the given arguments; returns its standard output.
+    std::string host (const std::string& arguments, int* exitCode = nullptr) const
+    {
+        const std::string command = "HOME='" + home.string() + "' '" VARNEL_TEST_HOST "' " + arguments + " 2>&1";
+        std::string output;
+        FILE* pipe = popen (command.c_str(), "r");
+        if (pipe == nullptr)
+            return output;
+
+        std::array<char, 4096> chunk {};
+        while (fgets (chunk.data(), (int) chunk.size(), pipe) != nullptr)
+            output += chunk.data();
+
+        const int status = pclose (pipe);
+        if (exitCode != nullptr)
+            *exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+        return output;
+    }
+
+    static std::string plugin() { return "'" VARNEL_TEST_PLUGIN "'"; }
+
+    static std::vector<std::string> lines (const std::string& text)
+    {
+        std::vector<std::string> result;
+        std::istringstream stream (text);
+        for (std::string line; std::getline (stream, line);)
+            result.push_back (line);
+        return result;
+    }
+
+    // "key: value" lines of the identity print.
+    static std::map<std::string, std::string> fields (const std::string& text)
+    {
+        std::map<std::string, std::string> result;
+        for (const auto& line : lines (text))
+            if (const auto colon = line.find (": "); colon != std::string::npos)
+                result.emplace (line.substr (0, colon), line.substr (colon + 2));
+        return result;
+    }
+
+    fs::path home;
+};
+
+TEST_F (PluginEndToEnd, Identity)
+{
+    int exitCode = -1;
+    const auto info = fields (host ("info " + plugin(), &exitCode));
+    ASSERT_EQ (exitCode, 0);
+
+    const std::pair<const char*, const char*> expected[] = {
+        { "magic", "0x56737450" },
+        { "numPrograms", "128" },
+        { "numParams", "246" },
+        { "numInputs", "0" },
+        { "numOutputs", "2" },
+        { "uniqueID", "OSva (0x4f537661)" },
+        { "version", "0x50000" },
+        { "vendorVersion", "0x50000" },
+        { "vstVersion", "2400" },
+        { "category", "2" },
+        { "effectName", "Varnel" },
+        { "vendor", "Ostravel" },
+        { "product", "Varnel" },
+        { "canDo sendVstEvents", "1" },
+        { "canDo sendVstMidiEvent", "1" },
+        { "canDo receiveVstEvents", "1" },
+        { "canDo receiveVstMidiEvent", "1" },
+        { "canDo receiveVstTimeInfo", "1" },
+        { "canDo conformsToWindowRules", "1" },
+        { "canDo openCloseAnyThread", "-1" },
+    };
+    for (const auto& [key, value] : expected)
+    {
+        ASSERT_TRUE (info.count (key)) << key;
+        EXPECT_EQ (info.at (key), value) << key;
+    }
+
+    const std::string flags = " " + info.at ("flagNames") + " ";
+    for (const char* flag : { " isSynth ", " programChunks ", " canReplacing " })
+        EXPECT_NE (flags.find (flag), std::string::npos) << flag;
+    // No editor until the skinned panel exists.
+    EXPECT_EQ (flags.find (" hasEditor "), std::string::npos);
+}
+
+TEST_F (PluginEndToEnd, ParametersAreNamedAndHaveTexts)
+{
+    const auto output = lines (host ("info " + plugin()));
+    int seen = 0;
+
+    for (const auto& line : output)
+    {
+        int index = -1;
+        if (std::sscanf (line.c_str(), "param %d:", &index) != 1)
+            continue;
+
+        ASSERT_EQ (index, seen);
+        const tulvo::ParameterDescriptor& d = *tulvo::parameterDescriptors[index];
+        EXPECT_NE (line.find (std::string ("name=") + d.name + " display="), std::string::npos) << line;
+
+        const auto display = line.find (" display=") + 9;
+        EXPECT_NE (line.substr (display, 1), " ") << "empty text: " << line;
+        ++seen;
+    }
+
+    EXPECT_EQ (seen, tulvo::kNumParameters);
+}
+
+TEST_F (PluginEndToEnd, HasOneHundredAndTwentyEightPrograms)
+{
+    int programs = 0;
+    for (const auto& line : lines (host ("info " + plugin())))
+        if (line.rfind ("program ", 0) == 0)
+            ++programs;
+
+    EXPECT_EQ (programs, 128);
+}
+
+TEST_F (PluginEndToEnd, ParameterSetAndReadBack)
+{
+    const auto output = host ("run " + plugin()
+                              + " 'getparam 22' 'setparam 22 0.25' 'getparam 22' 'text 22'"
+                                " 'setparam 65 1.5' 'text 65' 'setparam 65 nan' 'text 65' 'setparam 65 -inf' 'text 65'");
+
+    EXPECT_NE (output.find ("param 22 = 0.99609375"), std::string::npos) << output;  // Cutoff's default
+    EXPECT_NE (output.find ("param 22 = 0.25"), std::string::npos) << output;
+    EXPECT_NE (output.find ("text 22 = 32"), std::string::npos) << output;
+    // Out-of-range and non-finite host values reach the engine clamped.
+    EXPECT_NE (output.find ("text 65 = 32"), std::string::npos) << output;
+    EXPECT_NE (output.find ("text 65 = 1"), std::string::npos) << output;
+}
+
+TEST_F (PluginEndToEnd, ProgramRenamedAndReadBack)
+{
+    const auto output = host ("run " + plugin() + " 'program 5' 'getprogram' 'rename Warm Pad' 'progname'"
+                              " 'prognameat 5' 'prognameat 4' 'program 0' 'progname'");
+
+    EXPECT_NE (output.find ("program = 5"), std::string::npos) << output;
+    EXPECT_NE (output.find ("progname = Warm Pad"), std::string::npos) << output;
+    EXPECT_NE (output.find ("prognameat 5 = Warm Pad"), std::string::npos) << output;
+    EXPECT_NE (output.find ("prognameat 4 = \n"), std::string::npos) << output;
+    EXPECT_NE (output.find ("progname = \n"), std::string::npos) << output;
+}
+
+TEST_F (PluginEndToEnd, CreatesItsDataFoldersUnderTheUsersDocuments)
+{
+    int exitCode = -1;
+    host ("info " + plugin(), &exitCode);
+    ASSERT_EQ (exitCode, 0);
+
+    const fs::path data = home / "Documents" / "Ostravel" / "Varnel";
+    for (const char* folder : { "Banks", "Waves", "Arpeggios" })
+        EXPECT_TRUE (fs::is_directory (data / folder)) << folder;
+}
+
+TEST_F (PluginEndToEnd, RendersFiniteAudioAndEchoesItsMidi)
+{
+    // Two notes, format 0, 96 ticks per beat at the default 120 BPM.
+    const unsigned char smf[] = {
+        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+        'M', 'T', 'r', 'k', 0, 0, 0, 20,
+        0x00, 0x90, 60, 100,
+        0x30, 0x90, 64, 100,
+        0x30, 0x80, 60, 0,
+        0x00, 0x80, 64, 0,
+        0x00, 0xff, 0x2f, 0x00,
+    };
+    const fs::path midiFile = home / "notes.mid";
+    std::ofstream (midiFile, std::ios::binary).write (reinterpret_cast<const char*> (smf), sizeof smf);
+
+    const fs::path echo = home / "echo.txt";
+    const auto output = fields (host ("render " + plugin() + " '" + midiFile.string() + "' '"
+                                      + (home / "out.wav").string() + "' --rate 48000 --block 256 --tail 0.1"
+                                      + " --midi-out '" + echo.string() + "'"));
+
+    EXPECT_EQ (output.at ("nonFinite"), "0");
+    EXPECT_EQ (output.at ("midiOut"), "4");
+    EXPECT_TRUE (fs::exists (home / "out.wav"));
+
+    // Half a beat at 120 BPM and 48 kHz is 12000 frames.
+    std::ifstream events (echo);
+    std::vector<std::string> echoed;
+    for (std::string line; std::getline (events, line);)
+        echoed.push_back (line);
+    ASSERT_EQ (echoed.size(), 4u);
+    EXPECT_EQ (echoed[0], "0 90 3c 64");
+    EXPECT_EQ (echoed[1], "12000 90 40 64");
+    EXPECT_EQ (echoed[2].substr (0, 9), "24000 80 ");
+}
+
+} // namespace

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds both architectures and runs every test of
+# both, then the engine tests once more under the address and
+# undefined-behaviour sanitizers.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+.ci/install-deps
+tools/build-all.sh
+
+jobs=$(nproc 2>/dev/null || echo 4)
+status=0
+for arch in varnel64 varnel32; do
+    echo "=== tests: $arch"
+    ctest --test-dir "build/$arch" --output-on-failure -j "$jobs" || status=1
+done
+
+echo "=== tests: engine under sanitizers"
+cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DVARNEL_ENGINE_ONLY=ON -DVARNEL_SANITIZE=ON
+cmake --build build/sanitize -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build/sanitize --output-on-failure -j "$jobs" || status=1
+
+exit $status
