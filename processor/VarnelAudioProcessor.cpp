@@ -40,9 +40,15 @@ VarnelAudioProcessor::VarnelAudioProcessor()
 
     for (auto& program : programs)
         setProgramDefaults (program.values);
+
+    synth = tulvo::createSynth (this);
 }
 
-VarnelAudioProcessor::~VarnelAudioProcessor() = default;
+VarnelAudioProcessor::~VarnelAudioProcessor()
+{
+    // The engine goes first: nothing may call back into a half-destroyed host.
+    synth.reset();
+}
 
 //==============================================================================
 const juce::String VarnelAudioProcessor::getName() const { return "Varnel"; }
@@ -197,8 +203,9 @@ juce::String VarnelAudioProcessor::getParameterValueText (int index, int value)
     if (! isParameterIndex (index))
         return {};
 
-    // Until the engine names its values, every value reads as its integer.
-    return juce::String (value);
+    // Parameters without a text of their own read as their integer.
+    const std::string text = synth != nullptr ? synth->getParameterText (index, value) : std::string();
+    return text.empty() ? juce::String (value) : juce::String::fromUTF8 (text.c_str());
 }
 
 int VarnelAudioProcessor::getAttribute (int index) const

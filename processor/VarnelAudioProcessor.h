@@ -3,7 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "ParameterTables.h"
-#include "SynthHost.h"
+#include "Synth.h"
 
 #include <array>
 #include <atomic>
@@ -141,6 +141,8 @@ public:
     juce::Array<ProgramValues> toneRandomHistory;
     int waveRandomPosition = 0;
     int toneRandomPosition = 0;
+
+    tulvo::SynthPointer synth;
 
     EngineSendCache<int, tulvo::kNumAttributes> lastSentAttributes;
     EngineSendCache<float, tulvo::kNumParameters> lastSentParameters;

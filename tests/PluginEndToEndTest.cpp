@@ -142,6 +142,14 @@ TEST_F (PluginEndToEnd, ParametersAreNamedAndHaveTexts)
     }
 
     EXPECT_EQ (seen, tulvo::kNumParameters);
+
+    // Texts of the default program: the engine's where it names a value,
+    // the integer where it does not.
+    const std::string all = "\n" + host ("info " + plugin());
+    for (const char* expected : { "name=Mode display=poly ", "name=Cutoff display=20.0 kHz ",
+                                  "name=Waveform 1 display=sawtooth ", "name=Phase display=64 ",
+                                  "name=Transpose display=0 ", "name=A Steps display=16 " })
+        EXPECT_NE (all.find (expected), std::string::npos) << expected;
 }
 
 TEST_F (PluginEndToEnd, HasOneHundredAndTwentyEightPrograms)
@@ -157,12 +165,13 @@ TEST_F (PluginEndToEnd, HasOneHundredAndTwentyEightPrograms)
 TEST_F (PluginEndToEnd, ParameterSetAndReadBack)
 {
     const auto output = host ("run " + plugin()
-                              + " 'getparam 22' 'setparam 22 0.25' 'getparam 22' 'text 22'"
+                              + " 'getparam 22' 'setparam 22 0.25' 'getparam 22' 'text 22' 'setparam 9 0.25' 'text 9'"
                                 " 'setparam 65 1.5' 'text 65' 'setparam 65 nan' 'text 65' 'setparam 65 -inf' 'text 65'");
 
     EXPECT_NE (output.find ("param 22 = 0.99609375"), std::string::npos) << output;  // Cutoff's default
     EXPECT_NE (output.find ("param 22 = 0.25"), std::string::npos) << output;
-    EXPECT_NE (output.find ("text 22 = 32"), std::string::npos) << output;
+    EXPECT_NE (output.find ("text 22 = 226.3 Hz"), std::string::npos) << output;  // the engine's text of 32
+    EXPECT_NE (output.find ("text 9 = 32"), std::string::npos) << output;          // no text: the integer
     // Out-of-range and non-finite host values reach the engine clamped.
     EXPECT_NE (output.find ("text 65 = 32"), std::string::npos) << output;
     EXPECT_NE (output.find ("text 65 = 1"), std::string::npos) << output;

@@ -144,6 +144,20 @@ TEST (Processor, ParametersAreStoredAsGivenAndReadBackAsIntegersOfTheRange)
     EXPECT_EQ (processor.getParameterInt (steps), 17);
     EXPECT_EQ (processor.getParameterText (steps), "17");
     EXPECT_EQ (processor.getParameterValueText (steps, 9), "9");
+
+    // Where the engine names a value, that name is the text.
+    const int cutoff = findParameterIndex ("Cutoff");
+    EXPECT_EQ (processor.getParameterText (cutoff), "20.0 kHz");
+    EXPECT_EQ (processor.getParameterValueText (findParameterIndex ("Waveform 2"), 5), "noise");
+}
+
+TEST (Processor, OwnsAnAlignedEngineThatCallsItBack)
+{
+    TemporaryHome home;
+    VarnelAudioProcessor processor;
+    ASSERT_NE (processor.synth, nullptr);
+    EXPECT_EQ (reinterpret_cast<std::uintptr_t> (processor.synth.get()) % 64, 0u);
+    EXPECT_EQ (processor.synth->globals.host, static_cast<DrevSynth::Host*> (&processor));
 }
 
 TEST (Processor, OutOfRangeIndicesAreIgnored)

@@ -1,0 +1,305 @@
+// Which setter and which value text every host parameter is bound to.
+
+#include "Synth.h"
+#include "ValueTexts.h"
+
+#include <cassert>
+#include <cmath>
+
+namespace tulvo
+{
+
+namespace
+{
+
+//------------------------------------------------------------------------------
+// Value texts, adapted to the binding's signature. Each adapter is one
+// function, so parameters sharing a text share the very same pointer.
+
+template <std::string (*Text) (int)>
+std::string text (const Synth&, int value)
+{
+    return Text (value);
+}
+
+// LFO order of the engine's rate and mode fields: vibrato, filter, modulation, filter 2.
+template <int Lfo>
+std::string lfoRate (const Synth& synth, int value)
+{
+    return lfoRateText (value, synth.globals.lfoModes[Lfo] / 3);
+}
+
+std::string delayTime (const Synth& synth, int value)
+{
+    return delayTimeText (value, synth.delaySync);
+}
+
+//------------------------------------------------------------------------------
+// Engine setters that store their value; the units that own a value turn it
+// into what they need.
+
+constexpr int kVibratoLfo = 0, kFilterLfo = 1, kModLfo = 2, kFilter2Lfo = 3;
+
+template <int Lfo>
+void setLfoRate (Synth& synth, int value)
+{
+    synth.globals.lfoRates[Lfo] = value;
+}
+
+// The rate text depends on the mode, so the host is told to read it again.
+template <int Lfo, int RateParameter>
+void setLfoMode (Synth& synth, int value)
+{
+    synth.globals.lfoModes[Lfo] = value;
+    if (synth.globals.host != nullptr)
+        synth.globals.host->notify (RateParameter);
+}
+
+template <int Oscillator>
+void setWaveform (Synth& synth, int value)
+{
+    synth.globals.waveform[Oscillator] = value;
+}
+
+void setMode (Synth& synth, int value)
+{
+    synth.globals.polyMode = value % 3;
+    synth.globals.modeVariant = value / 3;
+}
+
+void setTranspose (Synth& synth, int value) { synth.globals.transpose = value - 64; }
+
+void setGlobalFinetune (Synth& synth, int value)
+{
+    synth.globals.tuning = 440.0f * std::exp2 ((float) (value - 50) * 0.00083333335f);
+}
+
+void setKeyTuning (Synth& synth, int index, int value)
+{
+    static const int tuningC = findParameterIndex ("Tuning C");
+    synth.globals.keyTuning[index - tuningC] = (float) (value - 50) * 0.01f;
+}
+
+void setPortamentoMode (Synth& synth, int value) { synth.globals.portamentoMode = value; }
+void setCombine (Synth& synth, int value) { synth.globals.combine = value; }
+void setCombine2 (Synth& synth, int value) { synth.globals.combine2 = value; }
+void setW3Keytrack (Synth& synth, int value) { synth.globals.w3Keytrack = value != 0; }
+void setFilterType (Synth& synth, int value) { synth.globals.filterType = value; }
+void setFilterType2 (Synth& synth, int value) { synth.globals.filterType2 = value; }
+void setFilterShape (Synth& synth, int value) { synth.globals.filterShape = value; }
+void setFilterShape2 (Synth& synth, int value) { synth.globals.filterShape2 = value; }
+void setFilterAlt (Synth& synth, int value) { synth.globals.filterAlt = value != 0; }
+void setFilterAlt2 (Synth& synth, int value) { synth.globals.filterAlt2 = value != 0; }
+
+void setMaster (Synth& synth, int value) { synth.masterLevel = value; }
+void setLimitRelease (Synth& synth, int value) { synth.limitRelease = value; }
+void setLimitLookAhead (Synth& synth, int value) { synth.limitLookAhead = value; }
+void setLimitReleaseShape (Synth& synth, int value) { synth.limitReleaseShape = value; }
+void setDelayMix (Synth& synth, int value) { synth.delayMix = value; }
+void setDelayLeft (Synth& synth, int value) { synth.delayLeft = value; }
+void setDelayRight (Synth& synth, int value) { synth.delayRight = value; }
+void setDelayFeedback (Synth& synth, int value) { synth.delayFeedback = value; }
+void setDelaySync (Synth& synth, int value) { synth.delaySync = value != 0; }
+void setDelayCross (Synth& synth, int value) { synth.delayCross = value != 0; }
+void setChorusMix (Synth& synth, int value) { synth.chorusMix = value; }
+void setChorusFrequency (Synth& synth, int value) { synth.chorusFrequency = value; }
+void setChorusDepth (Synth& synth, int value) { synth.chorusDepth = value; }
+void setDistortionMix (Synth& synth, int value) { synth.distortionMix = value; }
+void setDistortionAmount (Synth& synth, int value) { synth.distortionAmount = value; }
+void setDistortionTone (Synth& synth, int value) { synth.distortionTone = value; }
+void setDistortionType (Synth& synth, int value) { synth.distortionType = value; }
+void setMidiSolo (Synth& synth, int value) { synth.setMidiSolo (value); }
+void setArpEnabled (Synth& synth, int value) { synth.arpEnabled = value != 0; }
+
+// Settings whose units (glide time, the arpeggiator's clock and lanes) take
+// them over when they are built; bound now so that every parameter has its
+// one binding of the right kind.
+void setPending (Synth&, int) {}
+void setPendingInRange (Synth&, int, int) {}
+void setPendingOnVoice (Voice&, int) {}
+
+//------------------------------------------------------------------------------
+
+enum class Kind
+{
+    voice,
+    engine,
+    ranged
+};
+
+struct Row
+{
+    const char* name;  // the first parameter of the row
+    Kind kind;
+    SynthSetter synthSetter;
+    RangedSetter rangedSetter;
+    TextFunction text;
+    int count;  // consecutive parameters of a ranged row
+};
+
+constexpr Row engine (const char* name, SynthSetter setter, TextFunction t = nullptr)
+{
+    return { name, Kind::engine, setter, nullptr, t, 1 };
+}
+
+constexpr Row voice (const char* name, TextFunction t = nullptr)
+{
+    return { name, Kind::voice, nullptr, nullptr, t, 1 };
+}
+
+constexpr Row ranged (const char* first, int count, RangedSetter setter, TextFunction t = nullptr)
+{
+    return { first, Kind::ranged, nullptr, setter, t, count };
+}
+
+// Shared texts, named after the first parameter that uses each.
+constexpr TextFunction modeTextFn = &text<modeText>;
+constexpr TextFunction shortTime = &text<shortTimeText>;
+constexpr TextFunction semitones = &text<semitoneText>;
+constexpr TextFunction cents = &text<centText>;
+constexpr TextFunction waveformTextFn = &text<waveformText>;
+constexpr TextFunction combineTextFn = &text<combineText>;
+constexpr TextFunction envelopeTime = &text<envelopeTimeText>;
+constexpr TextFunction ampTime = &text<ampTimeText>;
+constexpr TextFunction filterTypeTextFn = &text<filterTypeText>;
+constexpr TextFunction cutoff = &text<cutoffText>;
+constexpr TextFunction decibelAround64 = &text<decibelAround64Text>;
+constexpr TextFunction filterShapeTextFn = &text<filterShapeText>;
+constexpr TextFunction percentAround64 = &text<percentAround64Text>;
+constexpr TextFunction lfoWaveform = &text<lfoWaveformText>;
+constexpr TextFunction lfoMode = &text<lfoModeText>;
+
+const Row rows[] = {
+    engine ("Mode", setMode, modeTextFn),
+    engine ("Portamento", setPending, shortTime),
+    engine ("Transpose", setTranspose, semitones),
+    engine ("Global Finetune", setGlobalFinetune, cents),
+    engine ("Waveform 1", setWaveform<0>, waveformTextFn),
+    engine ("Waveform 2", setWaveform<1>, waveformTextFn),
+    engine ("Waveform 3", setWaveform<2>, waveformTextFn),
+    engine ("Combine", setCombine, combineTextFn),
+    engine ("Combine 2", setCombine2, combineTextFn),
+    voice ("Phase"),
+    voice ("Semitones", semitones),
+    voice ("Finetune", cents),
+    voice ("Level"),
+    voice ("W3 Semitones", semitones),
+    voice ("W3 Finetune", cents),
+    voice ("W3 Level"),
+    engine ("W3 Keytrack", setW3Keytrack),
+    voice ("Attack", envelopeTime),
+    voice ("Decay", ampTime),
+    voice ("Sustain"),
+    voice ("Release", ampTime),
+    engine ("Filter Type", setFilterType, filterTypeTextFn),
+    voice ("Cutoff", cutoff),
+    voice ("Resonance"),
+    voice ("Drive", decibelAround64),
+    engine ("Shape", setFilterShape, filterShapeTextFn),
+    voice ("Kbd. Track"),
+    voice ("Filter EnvMod", percentAround64),
+    voice ("Filter Attack", envelopeTime),
+    voice ("Filter Decay", envelopeTime),
+    voice ("Filter Sustain"),
+    voice ("Filter Release", envelopeTime),
+    voice ("F LFO Delay", shortTime),
+    engine ("F LFO Freq", setLfoRate<kFilterLfo>, &lfoRate<kFilterLfo>),
+    voice ("F LFO Depth", percentAround64),
+    voice ("F LFO Waveform", lfoWaveform),
+    engine ("F LFO Mode", setLfoMode<kFilterLfo, 33>, lfoMode),
+    voice ("F LFO Smooth"),
+    voice ("VibDelay", shortTime),
+    engine ("VibFreq", setLfoRate<kVibratoLfo>, &lfoRate<kVibratoLfo>),
+    voice ("VibDepth"),
+    engine ("VibMode", setLfoMode<kVibratoLfo, 39>, lfoMode),
+    voice ("M Attack", envelopeTime),
+    voice ("M Decay", envelopeTime),
+    voice ("M Sustain"),
+    voice ("M Release", envelopeTime),
+    voice ("M Env -> Phase", percentAround64),
+    voice ("M Env -> Osc 2", percentAround64),
+    voice ("M LFO Delay", shortTime),
+    engine ("M LFO Freq", setLfoRate<kModLfo>, &lfoRate<kModLfo>),
+    voice ("M LFO Decay", &text<lfoDecayText>),
+    voice ("M LFO Waveform", lfoWaveform),
+    engine ("M LFO Mode", setLfoMode<kModLfo, 49>, lfoMode),
+    voice ("M LFO Smooth"),
+    voice ("M LFO -> Phase", percentAround64),
+    voice ("M LFO -> Osc 2", percentAround64),
+    engine ("Master", setMaster, &text<masterText>),
+    engine ("Limit Release", setLimitRelease, &text<limitReleaseText>),
+    engine ("Delay Mix", setDelayMix),
+    engine ("Delay Left", setDelayLeft, &delayTime),
+    engine ("Delay Right", setDelayRight, &delayTime),
+    engine ("Delay Feedback", setDelayFeedback),
+    engine ("Delay Sync", setDelaySync),
+    engine ("Delay Cross", setDelayCross),
+    engine ("A Enabled", setArpEnabled),
+    engine ("A Steps", setPending),
+    engine ("A Mode", setPending, &text<arpModeText>),
+    engine ("A Octaves", setPending),
+    engine ("A Trigger", setPending, &text<arpTriggerText>),
+    engine ("A Clock", setPending, &text<arpClockText>),
+    engine ("A Length", setPending, &text<arpLengthText>),
+    engine ("A Swing", setPending, &text<arpSwingText>),
+    engine ("A Vel Mix", setPending, &text<arpVelMixText>),
+    ranged ("A V00", 32, setPendingInRange),
+    engine ("MIDI Solo", setMidiSolo),
+    engine ("Chorus Mix", setChorusMix),
+    engine ("Chorus Frequency", setChorusFrequency, &text<chorusFrequencyText>),
+    engine ("Chorus Depth", setChorusDepth),
+    engine ("Limit Look Ahead", setLimitLookAhead),
+    engine ("Limit Release Shape", setLimitReleaseShape),
+    engine ("Filter Type 2", setFilterType2, filterTypeTextFn),
+    voice ("Cutoff 2", cutoff),
+    voice ("Resonance 2"),
+    voice ("Drive 2", decibelAround64),
+    engine ("Shape 2", setFilterShape2, filterShapeTextFn),
+    voice ("Kbd. Track 2"),
+    voice ("Filter EnvMod 2", percentAround64),
+    voice ("Filter Attack 2", envelopeTime),
+    voice ("Filter Decay 2", envelopeTime),
+    voice ("Filter Sustain 2"),
+    voice ("Filter Release 2", envelopeTime),
+    voice ("F2 LFO Delay", shortTime),
+    engine ("F2 LFO Freq", setLfoRate<kFilter2Lfo>, &lfoRate<kFilter2Lfo>),
+    voice ("F2 LFO Depth", percentAround64),
+    voice ("F2 LFO Waveform", lfoWaveform),
+    engine ("F2 LFO Mode", setLfoMode<kFilter2Lfo, 123>, lfoMode),
+    voice ("F2 LFO Smooth"),
+    // Both modulation lanes share one setter, which tells them apart by index.
+    ranged ("A M1 00", 32, setPendingInRange),
+    ranged ("A M2 00", 32, setPendingInRange),
+    engine ("Filter Alt", setFilterAlt),
+    engine ("Filter Alt 2", setFilterAlt2),
+    voice ("F LFO Fade-in"),
+    voice ("F2 LFO Fade-in"),
+    voice ("M LFO Fade-in"),
+    engine ("Distortion Mix", setDistortionMix),
+    engine ("Distortion Amount", setDistortionAmount),
+    engine ("Distortion Tone", setDistortionTone, percentAround64),
+    engine ("Distortion Type", setDistortionType, &text<distortionTypeText>),
+    engine ("Portamento Mode", setPortamentoMode, &text<portamentoModeText>),
+    ranged ("Tuning C", 12, setKeyTuning, cents),
+    ranged ("A Glide 00", 32, setPendingInRange),
+};
+
+} // namespace
+
+void Synth::registerParameterBindings()
+{
+    for (const Row& row : rows)
+    {
+        const int index = findParameterIndex (row.name);
+        assert (index >= 0);
+
+        switch (row.kind)
+        {
+            case Kind::voice:  bindVoiceParameter (index, setPendingOnVoice, row.text); break;
+            case Kind::engine: bindSynthParameter (index, row.synthSetter, row.text); break;
+            case Kind::ranged: bindParameterRange (index, row.count, row.rangedSetter, row.text); break;
+        }
+    }
+}
+
+} // namespace tulvo

@@ -1,0 +1,150 @@
+#pragma once
+
+// The synthesis engine of one plug-in instance: 64 voice slots rendered four
+// at a time in SSE lanes, the state they share, the output stages and the
+// render loop that turns voice state into stereo audio on a +-32768 scale.
+
+#include "Decimator.h"
+#include "ParamBinding.h"
+#include "ParameterTables.h"
+#include "SynthGlobals.h"
+#include "StereoFrame.h"
+#include "SynthHost.h"
+#include "Voice.h"
+#include "VoiceGroup.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace tulvo
+{
+
+constexpr int kNumVoices = 64;
+constexpr int kNumGroups = kNumVoices / kLanes;
+constexpr int kOversampling = 4;          // internal samples per host frame
+constexpr int kMaxRenderFrames = 256;     // host frames one render call takes at most
+constexpr int kChunkFrames = 64;          // host frames per voice chunk
+constexpr int kChunkSamples = kChunkFrames * kOversampling;
+constexpr int kTickPeriod = 64;           // internal samples between voice control ticks
+constexpr int kNumMonitorValues = 16;
+
+// The part the note operations work on.
+struct SynthCore
+{
+    int maxVoices = 32;  // "Polyphony", 1..32
+    SynthGlobals globals;
+    std::uint32_t heldNotes[4] {};     // keys down, bit n % 32 of word n / 32
+    std::uint32_t activeVoices[2] {};  // slots in use, fading ones included
+    Voice voices[kNumVoices];
+    VoiceGroup groups[kNumGroups];
+
+    bool isSlotActive (int slot) const noexcept { return (activeVoices[slot >> 5] >> (slot & 31)) & 1u; }
+    void setSlotActive (int slot) noexcept { activeVoices[slot >> 5] |= 1u << (slot & 31); }
+    void clearSlotActive (int slot) noexcept { activeVoices[slot >> 5] &= ~(1u << (slot & 31)); }
+    int countActiveSlots() const noexcept;
+};
+
+class Synth : public SynthCore
+{
+public:
+    // Needs zero-filled storage aligned to 64 bytes: see createSynth.
+    explicit Synth (DrevSynth::Host* host);
+    ~Synth();
+
+    Synth (const Synth&) = delete;
+    Synth& operator= (const Synth&) = delete;
+
+    //--------------------------------------------------------------------------
+    // Rendering (audio thread)
+
+    // Renders `frames` host frames as interleaved stereo into `out`. Returns
+    // true when a voice sounded.
+    bool render (float* out, int frames) noexcept;
+
+    // Renders and mixes every voice for n internal samples (at most one
+    // chunk). True when any voice group had a sounding lane.
+    bool renderVoices (StereoFrame* mix, int n) noexcept;
+
+    //--------------------------------------------------------------------------
+    // Parameters and attributes (audio thread; texts from any thread)
+
+    void setParameter (int index, int value);
+    std::string getParameterText (int index, int value) const;
+    void setAttributes (const int* values);
+
+    void bindVoiceParameter (int index, VoiceSetter setter, TextFunction text);
+    void bindSynthParameter (int index, SynthSetter setter, TextFunction text);
+    void bindParameterRange (int first, int count, RangedSetter setter, TextFunction text);
+    void addVoiceTick (void (*function) (Voice&));
+
+    //--------------------------------------------------------------------------
+    // Voices
+
+    void startVoice (int slot, int note, int velocity, int layer, int offset);
+    void applyVoiceParameters (Voice& voice);
+    void killVoice (int slot);
+    bool stealVoice (int note, int layer);
+    void allSoundOff();
+    void endVoice (int slot);
+
+    int countVoices() const noexcept;
+    int findNewestVoice() const noexcept;
+
+    //--------------------------------------------------------------------------
+    // Read-outs for the processor and its editor
+
+    double getLimiterReduction() noexcept;
+    void setMidiSolo (int value);
+
+    Decimator decimator;
+
+    bool arpEnabled = false;
+    bool midiSolo = false;
+    std::atomic<int> activeVoiceCount { 0 };
+    std::atomic<float> monitor[kNumMonitorValues] {};
+
+    // The limiter posts its gain here for the meter; 123 means nothing new.
+    static constexpr float kNothingPosted = 123.0f;
+    std::atomic<float> postedLimiterGain { kNothingPosted };
+    float meterGain = 1.0f;
+
+    //--------------------------------------------------------------------------
+    // Engine-wide settings stored by their setters
+
+    int masterLevel = 0;
+    int limitRelease = 0;
+    int limitLookAhead = 0;
+    int limitReleaseShape = 0;
+    int delayMix = 0;
+    int delayLeft = 0;
+    int delayRight = 0;
+    int delayFeedback = 0;
+    bool delaySync = false;
+    bool delayCross = false;
+    int chorusMix = 0;
+    int chorusFrequency = 0;
+    int chorusDepth = 0;
+    int distortionMix = 0;
+    int distortionAmount = 0;
+    int distortionTone = 0;
+    int distortionType = 0;
+
+private:
+    void registerParameterBindings();
+    void updateTempo() noexcept;
+    void updateMonitor() noexcept;
+    float validSampleRate() noexcept;
+
+    float lastValidSampleRate = 44100.0f;
+};
+
+// Allocates a zero-filled, 64-byte-aligned block and builds the engine in it.
+struct SynthDeleter
+{
+    void operator() (Synth* synth) const noexcept;
+};
+using SynthPointer = std::unique_ptr<Synth, SynthDeleter>;
+SynthPointer createSynth (DrevSynth::Host* host);
+
+} // namespace tulvo
