@@ -79,16 +79,34 @@ public:
     void addVoiceTick (void (*function) (Voice&));
 
     //--------------------------------------------------------------------------
+    // Notes (audio thread, between render calls)
+
+    void noteOn (int note, int velocity);
+    void noteOff (int note, int layer);
+    void setSustain (int value);
+    void allNotesOff();
+    void allSoundOff();
+
+    //--------------------------------------------------------------------------
     // Voices
 
+    void startNote (int note, int velocity, int layer, bool anyKeyHeld);
     void startVoice (int slot, int note, int velocity, int layer, int offset);
     void applyVoiceParameters (Voice& voice);
     void killVoice (int slot);
     bool stealVoice (int note, int layer);
-    void allSoundOff();
     void endVoice (int slot);
+    void releaseVoice (Voice& voice);
+    void releaseOrSustain (Voice& voice);
 
     int countVoices() const noexcept;
+    int countLayerVoices (int layer) const noexcept;
+    int findHighestLayerVoice (int layer) const noexcept;
+    int findVoiceForNoteOff (int note, int layer) const noexcept;
+    int findFreeSlot() const noexcept;
+    int countHeldNotes() const noexcept;
+    int highestHeldNote() const noexcept;
+    bool isKeyHeld (int note) const noexcept { return (heldNotes[note >> 5] >> (note & 31)) & 1u; }
     int findNewestVoice() const noexcept;
 
     //--------------------------------------------------------------------------

@@ -57,15 +57,6 @@ const juce::String VarnelAudioProcessor::getName() const { return "Varnel"; }
 void VarnelAudioProcessor::prepareToPlay (double, int) {}
 void VarnelAudioProcessor::releaseResources() {}
 
-void VarnelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals noDenormals;
-
-    // Until the engine renders, the plug-in plays silence; the block's MIDI
-    // stays in the buffer and goes back to the host.
-    buffer.clear();
-}
-
 double VarnelAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 
 // Exactly one stereo output and no input: without this a host would be

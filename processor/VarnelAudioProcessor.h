@@ -118,6 +118,17 @@ public:
     // value to be sent to the engine again.
     void setProgramDefaults (ProgramValues& values);
 
+    // Read-outs of the engine for the editor (message thread).
+    double getLimiterMeter();
+    const std::atomic<float>* getMonitorValues() const;  // tulvo::kNumMonitorValues of them
+    int getActiveVoiceCount() const;
+    void setStatisticsEnabled (bool on);
+    std::array<int, tulvo::kNumStatistics> readStatistics();
+    bool takeVoiceStealFlag();
+    int getArpeggiatorStep() const;
+
+    static constexpr int kScratchFrames = tulvo::kMaxRenderFrames;
+
     //==========================================================================
     juce::AudioPlayHead::CurrentPositionInfo positionInfo;
 
@@ -163,6 +174,14 @@ public:
     juce::String statusMessage;
 
 private:
+    void readTransport();
+    void postEditorRequests (juce::MidiBuffer& midi);
+    void pushChangedValues();
+    void updateEngineClock();
+    void applyMidiEvent (const juce::MidiMessageMetadata& event);
+
+    std::array<float, 2 * kScratchFrames> renderScratch {};
+
     static bool isParameterIndex (int index) noexcept { return index >= 0 && index < tulvo::kNumParameters; }
     static bool isProgramIndex (int index) noexcept { return index >= 0 && index < kNumPrograms; }
     static bool isAttributeIndex (int index) noexcept { return index >= 0 && index < tulvo::kNumAttributes; }

@@ -1,0 +1,254 @@
+// The audio callback: host transport and MIDI in, engine calls, audio out.
+
+#include "ParameterNormalisation.h"
+#include "SubBlockWalk.h"
+#include "VarnelAudioProcessor.h"
+
+#include <cmath>
+#include <xmmintrin.h>
+
+namespace
+{
+
+// Flush-to-zero and denormals-are-zero for one callback, the caller's modes
+// given back at the end.
+class ScopedFlushToZero
+{
+public:
+    ScopedFlushToZero() noexcept : saved (_mm_getcsr()) { _mm_setcsr (saved | 0x8040u); }
+    ~ScopedFlushToZero() { _mm_setcsr (saved); }
+
+    ScopedFlushToZero (const ScopedFlushToZero&) = delete;
+    ScopedFlushToZero& operator= (const ScopedFlushToZero&) = delete;
+
+private:
+    unsigned int saved;
+};
+
+void copyTransport (const juce::AudioPlayHead::PositionInfo& position,
+                    juce::AudioPlayHead::CurrentPositionInfo& info)
+{
+    info.resetToDefault();
+    if (const auto bpm = position.getBpm())
+        info.bpm = *bpm;
+    if (const auto signature = position.getTimeSignature())
+    {
+        info.timeSigNumerator = signature->numerator;
+        info.timeSigDenominator = signature->denominator;
+    }
+    if (const auto seconds = position.getTimeInSeconds())
+        info.timeInSeconds = *seconds;
+    if (const auto samples = position.getTimeInSamples())
+        info.timeInSamples = *samples;
+    if (const auto ppq = position.getPpqPosition())
+        info.ppqPosition = *ppq;
+    if (const auto barStart = position.getPpqPositionOfLastBarStart())
+        info.ppqPositionOfLastBarStart = *barStart;
+    if (const auto loop = position.getLoopPoints())
+    {
+        info.ppqLoopStart = loop->ppqStart;
+        info.ppqLoopEnd = loop->ppqEnd;
+    }
+    info.isPlaying = position.getIsPlaying();
+    info.isRecording = position.getIsRecording();
+    info.isLooping = position.getIsLooping();
+}
+
+constexpr int kSubBlockFrames = VarnelAudioProcessor::kScratchFrames;
+constexpr float kOutputScale = 1.0f / 32768.0f;
+
+} // namespace
+
+void VarnelAudioProcessor::readTransport()
+{
+    const auto* head = getPlayHead();
+    const auto position = head != nullptr ? head->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
+
+    if (position.hasValue())
+        copyTransport (*position, positionInfo);
+    else
+        positionInfo.resetToDefault();
+
+    if (! (positionInfo.bpm > 0.0) || ! std::isfinite (positionInfo.bpm))
+        positionInfo.bpm = 120.0;
+}
+
+void VarnelAudioProcessor::postEditorRequests (juce::MidiBuffer& midi)
+{
+    if (pendingPitchWheel.load() >= 0)
+    {
+        const int value = pendingPitchWheel.exchange (-1);
+        if (value >= 0)
+            midi.addEvent (juce::MidiMessage (0xe0, value & 127, (value >> 7) & 127), 0);
+    }
+
+    if (pendingModWheel.load() >= 0)
+    {
+        const int value = pendingModWheel.exchange (-1);
+        if (value >= 0)
+            midi.addEvent (juce::MidiMessage (0xb0, 1, value & 127), 0);
+    }
+
+    if (pendingAllSoundOff.load() > 0)
+    {
+        pendingAllSoundOff.exchange (0);
+        midi.addEvent (juce::MidiMessage (0xb0, 120, 0), 0);
+    }
+}
+
+void VarnelAudioProcessor::pushChangedValues()
+{
+    const ProgramValues& values = programs[(size_t) currentProgram].values;
+
+    bool anyAttributeChanged = false;
+    for (int i = 0; i < tulvo::kNumAttributes; ++i)
+    {
+        if (lastSentAttributes.resend[(size_t) i] || lastSentAttributes.sent[(size_t) i] != values.attributes[i])
+        {
+            lastSentAttributes.sent[(size_t) i] = values.attributes[i];
+            lastSentAttributes.resend[(size_t) i] = false;
+            anyAttributeChanged = true;
+        }
+    }
+    if (anyAttributeChanged)
+        synth->setAttributes (lastSentAttributes.sent.data());
+
+    for (int i = 0; i < tulvo::kNumParameters; ++i)
+    {
+        const float value = values.parameters[i];
+        auto& sent = lastSentParameters.sent[(size_t) i];
+        auto& resend = lastSentParameters.resend[(size_t) i];
+
+        // A NaN compares unequal to everything: only a resend request sends it
+        // (as the range's minimum).
+        if (! resend && ! (value != sent && ! std::isnan (value)))
+            continue;
+
+        sent = value;
+        resend = false;
+        synth->setParameter (i, denormalizeParameter (value, *tulvo::parameterDescriptors[i]));
+    }
+}
+
+void VarnelAudioProcessor::updateEngineClock()
+{
+    const double hostRate = getSampleRate();
+    if (std::isfinite (hostRate) && hostRate >= 1.0 && hostRate < 1.0e7)
+    {
+        const float internalRate = (float) (std::trunc (hostRate) * 4.0);
+        if (synth->globals.sampleRate != internalRate)
+            synth->globals.sampleRate = internalRate;
+    }
+
+    synth->globals.sixteenthsPerSecond = (float) (positionInfo.bpm * 4.0 * (1.0 / 60.0));
+}
+
+void VarnelAudioProcessor::applyMidiEvent (const juce::MidiMessageMetadata& event)
+{
+    if (event.numBytes < 1)
+        return;
+
+    const std::uint8_t* bytes = event.data;
+    const int status = bytes[0] & 0xf0;
+    const int channel = bytes[0] & 0x0f;
+    const int data1 = event.numBytes > 1 ? bytes[1] & 0x7f : 0;
+    const int data2 = event.numBytes > 2 ? bytes[2] & 0x7f : 0;
+    tulvo::Synth& engine = *synth;
+
+    if (status == 0x90 && data2 > 0)
+    {
+        engine.noteOn (data1, data2);
+    }
+    else if (status == 0x80 || status == 0x90)
+    {
+        engine.heldNotes[data1 >> 5] &= ~(1u << (data1 & 31));
+        for (int layer = 0; layer < 4; ++layer)
+            engine.noteOff (data1, layer);
+    }
+    else if (status == 0xb0)
+    {
+        engine.globals.controllers[data1] = (std::uint8_t) data2;
+        if (data1 == 64)
+            engine.setSustain (data2);
+        else if (data1 == 120)
+            engine.allSoundOff();
+        else if (data1 == 123)
+            engine.allNotesOff();
+        if (data1 == 1)
+            lastModWheel = data2;
+    }
+    else if (status == 0xe0)
+    {
+        const int value = data2 * 128 + data1;
+        engine.globals.pitchBend = value < 8192 ? (float) (value - 8192) * (1.0f / 8192.0f)
+                                                : (float) (value - 8192) * (8193.0f / 67108864.0f);
+        lastPitchWheel = value;
+    }
+    else if (status == 0xd0)
+    {
+        engine.globals.pressure = (float) data1 * (1.0f / 127.0f);
+    }
+    else if (status == 0xc0 && channel == 0)
+    {
+        pendingProgramChange.exchange (data1);
+    }
+}
+
+void VarnelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    ScopedFlushToZero flushToZero;
+
+    const int frames = buffer.getNumSamples();
+    buffer.clear();
+    if (synth == nullptr)
+        return;
+
+    readTransport();
+    postEditorRequests (midi);
+    pushChangedValues();
+    updateEngineClock();
+
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    walkSubBlocks (
+        midi, frames, kSubBlockFrames,
+        [this] (const juce::MidiMessageMetadata& event) { applyMidiEvent (event); },
+        [&] (int index, int count) {
+            synth->render (renderScratch.data(), count);
+            for (int k = 0; k < count; ++k)
+            {
+                left[index + k] = renderScratch[(size_t) (2 * k)] * kOutputScale;
+                if (right != nullptr)
+                    right[index + k] = renderScratch[(size_t) (2 * k + 1)] * kOutputScale;
+            }
+        });
+}
+
+//==============================================================================
+double VarnelAudioProcessor::getLimiterMeter() { return synth->getLimiterReduction(); }
+
+const std::atomic<float>* VarnelAudioProcessor::getMonitorValues() const { return synth->monitor; }
+
+int VarnelAudioProcessor::getActiveVoiceCount() const { return synth->activeVoiceCount.load(); }
+
+void VarnelAudioProcessor::setStatisticsEnabled (bool on)
+{
+    if (on)
+        for (auto& entry : synth->globals.stats)
+            entry.store (0);
+    synth->globals.profiling = on;
+}
+
+std::array<int, tulvo::kNumStatistics> VarnelAudioProcessor::readStatistics()
+{
+    std::array<int, tulvo::kNumStatistics> copy {};
+    for (int i = 0; i < tulvo::kNumStatistics; ++i)
+        copy[(size_t) i] = (int) synth->globals.stats[i].exchange (0);
+    return copy;
+}
+
+bool VarnelAudioProcessor::takeVoiceStealFlag() { return synth->globals.voiceStolen.exchange (false); }
+
+// The arpeggiator's step comes with the arpeggiator; until then there is none.
+int VarnelAudioProcessor::getArpeggiatorStep() const { return -1; }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
+
+// Walks a block of `frames` host frames in sub-blocks of at most `maxFrames`
+// that also end at every MIDI event: before each sub-block every event
+// stamped at or before its first frame is applied, in buffer order. Events
+// stamped before the walk's position (which hosts should not send) are
+// applied at once instead of holding back the ones after them; events at or
+// after `frames` are never applied.
+template <typename ApplyEvent, typename RenderFrames>
+void walkSubBlocks (const juce::MidiBuffer& midi, int frames, int maxFrames, ApplyEvent&& apply, RenderFrames&& render)
+{
+    auto event = midi.cbegin();
+    const auto end = midi.cend();
+
+    for (int index = 0; index < frames;)
+    {
+        int count = std::min (maxFrames, frames - index);
+
+        for (; event != end && (*event).samplePosition <= index; ++event)
+            apply (*event);
+        if (event != end)
+            count = std::min (count, (*event).samplePosition - index);
+
+        render (index, count);
+        index += count;
+    }
+}
