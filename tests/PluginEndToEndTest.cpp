@@ -235,4 +235,45 @@ TEST_F (PluginEndToEnd, RendersFiniteAudioAndEchoesItsMidi)
     EXPECT_EQ (echoed[2].substr (0, 9), "24000 80 ");
 }
 
+TEST_F (PluginEndToEnd, RendersEveryBlockSizeAndRateWithFiniteOutputAndUnchangedMidi)
+{
+    // A chord, a pitch bend, a controller and the releases.
+    const unsigned char smf[] = {
+        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+        'M', 'T', 'r', 'k', 0, 0, 0, 31,
+        0x00, 0x90, 48, 100,
+        0x00, 0x90, 55, 90,
+        0x05, 0xe0, 0x00, 0x50,
+        0x07, 0xb0, 74, 33,
+        0x30, 0x80, 48, 0,
+        0x00, 0x90, 55, 0,
+        0x10, 0xd0, 99,
+        0x00, 0xff, 0x2f, 0x00,
+    };
+    const fs::path midiFile = home / "chord.mid";
+    std::ofstream (midiFile, std::ios::binary).write (reinterpret_cast<const char*> (smf), sizeof smf);
+
+    for (const char* rate : { "44100", "48000", "96000" })
+        for (const char* block : { "1", "7", "64", "255", "256", "257", "1000", "4096" })
+        {
+            const fs::path echo = home / "echo.txt";
+            int exitCode = -1;
+            const auto output = fields (host ("render " + plugin() + " '" + midiFile.string() + "' '"
+                                                  + (home / "out.wav").string() + "' --tail 0.05 --rate " + rate
+                                                  + " --block " + block + " --midi-out '" + echo.string() + "'",
+                                              &exitCode));
+            ASSERT_EQ (exitCode, 0) << rate << " " << block;
+            EXPECT_EQ (output.at ("nonFinite"), "0") << rate << " " << block;
+            EXPECT_EQ (output.at ("midiOut"), "7") << rate << " " << block;
+
+            std::ifstream events (echo);
+            std::string first, last, line;
+            std::getline (events, first);
+            while (std::getline (events, line))
+                last = line;
+            EXPECT_EQ (first, "0 90 30 64") << rate << " " << block;
+            EXPECT_EQ (last.substr (last.find (' ')), " d0 63 00") << rate << " " << block;
+        }
+}
+
 } // namespace
