@@ -81,6 +81,12 @@ void setKeyTuning (Synth& synth, int index, int value)
 }
 
 void setPortamentoMode (Synth& synth, int value) { synth.globals.portamentoMode = value; }
+
+// The glide time, 2 ms to 5 s, in control ticks at the rate of the moment.
+void setPortamento (Synth& synth, int value)
+{
+    synth.globals.glideTicks = value == 0 ? 0 : millisecondsToTicks (expMap (value, 2.0f, 5000.0f), synth.globals.sampleRate);
+}
 void setCombine (Synth& synth, int value) { synth.globals.combine = value; }
 void setCombine2 (Synth& synth, int value) { synth.globals.combine2 = value; }
 void setW3Keytrack (Synth& synth, int value) { synth.globals.w3Keytrack = value != 0; }
@@ -104,19 +110,18 @@ void setDelayCross (Synth& synth, int value) { synth.delayCross = value != 0; }
 void setChorusMix (Synth& synth, int value) { synth.chorusMix = value; }
 void setChorusFrequency (Synth& synth, int value) { synth.chorusFrequency = value; }
 void setChorusDepth (Synth& synth, int value) { synth.chorusDepth = value; }
-void setDistortionMix (Synth& synth, int value) { synth.distortionMix = value; }
-void setDistortionAmount (Synth& synth, int value) { synth.distortionAmount = value; }
-void setDistortionTone (Synth& synth, int value) { synth.distortionTone = value; }
-void setDistortionType (Synth& synth, int value) { synth.distortionType = value; }
+void setDistortionMix (Synth& synth, int value) { synth.distortion.setMix (value); }
+void setDistortionAmount (Synth& synth, int value) { synth.distortion.setAmount (value); }
+void setDistortionTone (Synth& synth, int value) { synth.distortion.setTone (value); }
+void setDistortionType (Synth& synth, int value) { synth.distortion.setType (value); }
 void setMidiSolo (Synth& synth, int value) { synth.setMidiSolo (value); }
 void setArpEnabled (Synth& synth, int value) { synth.arpEnabled = value != 0; }
 
-// Settings whose units (glide time, the arpeggiator's clock and lanes) take
+// Settings whose units (the arpeggiator's clock and lanes) take
 // them over when they are built; bound now so that every parameter has its
 // one binding of the right kind.
 void setPending (Synth&, int) {}
 void setPendingInRange (Synth&, int, int) {}
-void setPendingOnVoice (Voice&, int) {}
 
 //------------------------------------------------------------------------------
 
@@ -131,6 +136,7 @@ struct Row
 {
     const char* name;  // the first parameter of the row
     Kind kind;
+    VoiceSetter voiceSetter;
     SynthSetter synthSetter;
     RangedSetter rangedSetter;
     TextFunction text;
@@ -139,17 +145,17 @@ struct Row
 
 constexpr Row engine (const char* name, SynthSetter setter, TextFunction t = nullptr)
 {
-    return { name, Kind::engine, setter, nullptr, t, 1 };
+    return { name, Kind::engine, nullptr, setter, nullptr, t, 1 };
 }
 
-constexpr Row voice (const char* name, TextFunction t = nullptr)
+constexpr Row voice (const char* name, VoiceSetter setter, TextFunction t = nullptr)
 {
-    return { name, Kind::voice, nullptr, nullptr, t, 1 };
+    return { name, Kind::voice, setter, nullptr, nullptr, t, 1 };
 }
 
 constexpr Row ranged (const char* first, int count, RangedSetter setter, TextFunction t = nullptr)
 {
-    return { first, Kind::ranged, nullptr, setter, t, count };
+    return { first, Kind::ranged, nullptr, nullptr, setter, t, count };
 }
 
 // Shared texts, named after the first parameter that uses each.
@@ -171,7 +177,7 @@ constexpr TextFunction lfoMode = &text<lfoModeText>;
 
 const Row rows[] = {
     engine ("Mode", setMode, modeTextFn),
-    engine ("Portamento", setPending, shortTime),
+    engine ("Portamento", setPortamento, shortTime),
     engine ("Transpose", setTranspose, semitones),
     engine ("Global Finetune", setGlobalFinetune, cents),
     engine ("Waveform 1", setWaveform<0>, waveformTextFn),
@@ -179,53 +185,53 @@ const Row rows[] = {
     engine ("Waveform 3", setWaveform<2>, waveformTextFn),
     engine ("Combine", setCombine, combineTextFn),
     engine ("Combine 2", setCombine2, combineTextFn),
-    voice ("Phase"),
-    voice ("Semitones", semitones),
-    voice ("Finetune", cents),
-    voice ("Level"),
-    voice ("W3 Semitones", semitones),
-    voice ("W3 Finetune", cents),
-    voice ("W3 Level"),
+    voice ("Phase", voiceSetters::phase),
+    voice ("Semitones", voiceSetters::semitones, semitones),
+    voice ("Finetune", voiceSetters::finetune, cents),
+    voice ("Level", voiceSetters::level),
+    voice ("W3 Semitones", voiceSetters::w3Semitones, semitones),
+    voice ("W3 Finetune", voiceSetters::w3Finetune, cents),
+    voice ("W3 Level", voiceSetters::w3Level),
     engine ("W3 Keytrack", setW3Keytrack),
-    voice ("Attack", envelopeTime),
-    voice ("Decay", ampTime),
-    voice ("Sustain"),
-    voice ("Release", ampTime),
+    voice ("Attack", voiceSetters::attack<Voice::amplifierEnvelope>, envelopeTime),
+    voice ("Decay", voiceSetters::decay<Voice::amplifierEnvelope>, ampTime),
+    voice ("Sustain", voiceSetters::sustain<Voice::amplifierEnvelope>),
+    voice ("Release", voiceSetters::release<Voice::amplifierEnvelope>, ampTime),
     engine ("Filter Type", setFilterType, filterTypeTextFn),
-    voice ("Cutoff", cutoff),
-    voice ("Resonance"),
-    voice ("Drive", decibelAround64),
+    voice ("Cutoff", voiceSetters::cutoff, cutoff),
+    voice ("Resonance", voiceSetters::resonance),
+    voice ("Drive", voiceSetters::drive, decibelAround64),
     engine ("Shape", setFilterShape, filterShapeTextFn),
-    voice ("Kbd. Track"),
-    voice ("Filter EnvMod", percentAround64),
-    voice ("Filter Attack", envelopeTime),
-    voice ("Filter Decay", envelopeTime),
-    voice ("Filter Sustain"),
-    voice ("Filter Release", envelopeTime),
-    voice ("F LFO Delay", shortTime),
+    voice ("Kbd. Track", voiceSetters::keyTrack),
+    voice ("Filter EnvMod", voiceSetters::envMod, percentAround64),
+    voice ("Filter Attack", voiceSetters::attack<Voice::filterEnvelope>, envelopeTime),
+    voice ("Filter Decay", voiceSetters::decay<Voice::filterEnvelope>, envelopeTime),
+    voice ("Filter Sustain", voiceSetters::sustain<Voice::filterEnvelope>),
+    voice ("Filter Release", voiceSetters::release<Voice::filterEnvelope>, envelopeTime),
+    voice ("F LFO Delay", voiceSetters::lfoDelay<Voice::filterLfo>, shortTime),
     engine ("F LFO Freq", setLfoRate<kFilterLfo>, &lfoRate<kFilterLfo>),
-    voice ("F LFO Depth", percentAround64),
-    voice ("F LFO Waveform", lfoWaveform),
+    voice ("F LFO Depth", voiceSetters::filterLfoDepth, percentAround64),
+    voice ("F LFO Waveform", voiceSetters::lfoWaveform<Voice::filterLfo>, lfoWaveform),
     engine ("F LFO Mode", setLfoMode<kFilterLfo, 33>, lfoMode),
-    voice ("F LFO Smooth"),
-    voice ("VibDelay", shortTime),
+    voice ("F LFO Smooth", voiceSetters::lfoSmooth<Voice::filterLfo>),
+    voice ("VibDelay", voiceSetters::lfoDelay<Voice::vibratoLfo>, shortTime),
     engine ("VibFreq", setLfoRate<kVibratoLfo>, &lfoRate<kVibratoLfo>),
-    voice ("VibDepth"),
+    voice ("VibDepth", voiceSetters::vibratoDepth),
     engine ("VibMode", setLfoMode<kVibratoLfo, 39>, lfoMode),
-    voice ("M Attack", envelopeTime),
-    voice ("M Decay", envelopeTime),
-    voice ("M Sustain"),
-    voice ("M Release", envelopeTime),
-    voice ("M Env -> Phase", percentAround64),
-    voice ("M Env -> Osc 2", percentAround64),
-    voice ("M LFO Delay", shortTime),
+    voice ("M Attack", voiceSetters::attack<Voice::modEnvelope>, envelopeTime),
+    voice ("M Decay", voiceSetters::decay<Voice::modEnvelope>, envelopeTime),
+    voice ("M Sustain", voiceSetters::sustain<Voice::modEnvelope>),
+    voice ("M Release", voiceSetters::release<Voice::modEnvelope>, envelopeTime),
+    voice ("M Env -> Phase", voiceSetters::noEffect, percentAround64),
+    voice ("M Env -> Osc 2", voiceSetters::noEffect, percentAround64),
+    voice ("M LFO Delay", voiceSetters::lfoDelay<Voice::modLfo>, shortTime),
     engine ("M LFO Freq", setLfoRate<kModLfo>, &lfoRate<kModLfo>),
-    voice ("M LFO Decay", &text<lfoDecayText>),
-    voice ("M LFO Waveform", lfoWaveform),
+    voice ("M LFO Decay", voiceSetters::modLfoDecay, &text<lfoDecayText>),
+    voice ("M LFO Waveform", voiceSetters::lfoWaveform<Voice::modLfo>, lfoWaveform),
     engine ("M LFO Mode", setLfoMode<kModLfo, 49>, lfoMode),
-    voice ("M LFO Smooth"),
-    voice ("M LFO -> Phase", percentAround64),
-    voice ("M LFO -> Osc 2", percentAround64),
+    voice ("M LFO Smooth", voiceSetters::lfoSmooth<Voice::modLfo>),
+    voice ("M LFO -> Phase", voiceSetters::noEffect, percentAround64),
+    voice ("M LFO -> Osc 2", voiceSetters::noEffect, percentAround64),
     engine ("Master", setMaster, &text<masterText>),
     engine ("Limit Release", setLimitRelease, &text<limitReleaseText>),
     engine ("Delay Mix", setDelayMix),
@@ -251,30 +257,30 @@ const Row rows[] = {
     engine ("Limit Look Ahead", setLimitLookAhead),
     engine ("Limit Release Shape", setLimitReleaseShape),
     engine ("Filter Type 2", setFilterType2, filterTypeTextFn),
-    voice ("Cutoff 2", cutoff),
-    voice ("Resonance 2"),
-    voice ("Drive 2", decibelAround64),
+    voice ("Cutoff 2", voiceSetters::cutoff2, cutoff),
+    voice ("Resonance 2", voiceSetters::resonance2),
+    voice ("Drive 2", voiceSetters::drive2, decibelAround64),
     engine ("Shape 2", setFilterShape2, filterShapeTextFn),
-    voice ("Kbd. Track 2"),
-    voice ("Filter EnvMod 2", percentAround64),
-    voice ("Filter Attack 2", envelopeTime),
-    voice ("Filter Decay 2", envelopeTime),
-    voice ("Filter Sustain 2"),
-    voice ("Filter Release 2", envelopeTime),
-    voice ("F2 LFO Delay", shortTime),
+    voice ("Kbd. Track 2", voiceSetters::keyTrack2),
+    voice ("Filter EnvMod 2", voiceSetters::envMod2, percentAround64),
+    voice ("Filter Attack 2", voiceSetters::attack<Voice::filter2Envelope>, envelopeTime),
+    voice ("Filter Decay 2", voiceSetters::decay<Voice::filter2Envelope>, envelopeTime),
+    voice ("Filter Sustain 2", voiceSetters::sustain<Voice::filter2Envelope>),
+    voice ("Filter Release 2", voiceSetters::release<Voice::filter2Envelope>, envelopeTime),
+    voice ("F2 LFO Delay", voiceSetters::lfoDelay<Voice::filter2Lfo>, shortTime),
     engine ("F2 LFO Freq", setLfoRate<kFilter2Lfo>, &lfoRate<kFilter2Lfo>),
-    voice ("F2 LFO Depth", percentAround64),
-    voice ("F2 LFO Waveform", lfoWaveform),
+    voice ("F2 LFO Depth", voiceSetters::filter2LfoDepth, percentAround64),
+    voice ("F2 LFO Waveform", voiceSetters::lfoWaveform<Voice::filter2Lfo>, lfoWaveform),
     engine ("F2 LFO Mode", setLfoMode<kFilter2Lfo, 123>, lfoMode),
-    voice ("F2 LFO Smooth"),
+    voice ("F2 LFO Smooth", voiceSetters::lfoSmooth<Voice::filter2Lfo>),
     // Both modulation lanes share one setter, which tells them apart by index.
     ranged ("A M1 00", 32, setPendingInRange),
     ranged ("A M2 00", 32, setPendingInRange),
     engine ("Filter Alt", setFilterAlt),
     engine ("Filter Alt 2", setFilterAlt2),
-    voice ("F LFO Fade-in"),
-    voice ("F2 LFO Fade-in"),
-    voice ("M LFO Fade-in"),
+    voice ("F LFO Fade-in", voiceSetters::lfoFadeIn<Voice::filterLfo>),
+    voice ("F2 LFO Fade-in", voiceSetters::lfoFadeIn<Voice::filter2Lfo>),
+    voice ("M LFO Fade-in", voiceSetters::lfoFadeIn<Voice::modLfo>),
     engine ("Distortion Mix", setDistortionMix),
     engine ("Distortion Amount", setDistortionAmount),
     engine ("Distortion Tone", setDistortionTone, percentAround64),
@@ -295,7 +301,7 @@ void Synth::registerParameterBindings()
 
         switch (row.kind)
         {
-            case Kind::voice:  bindVoiceParameter (index, setPendingOnVoice, row.text); break;
+            case Kind::voice:  bindVoiceParameter (index, row.voiceSetter, row.text); break;
             case Kind::engine: bindSynthParameter (index, row.synthSetter, row.text); break;
             case Kind::ranged: bindParameterRange (index, row.count, row.rangedSetter, row.text); break;
         }

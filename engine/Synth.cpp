@@ -39,10 +39,10 @@ Synth::~Synth() = default;
 //==============================================================================
 float Synth::validSampleRate() noexcept
 {
-    // A rate the engine cannot run at (below one host frame per second, or
-    // not a number) keeps the last good one.
+    // A rate the engine cannot run at (below one host frame per second,
+    // beyond any host, or not a number) keeps the last good one.
     const float rate = globals.sampleRate;
-    if (std::isfinite (rate) && rate >= (float) kOversampling)
+    if (std::isfinite (rate) && rate >= (float) kOversampling && rate <= 4.0e7f)
         lastValidSampleRate = rate;
     else
         globals.sampleRate = lastValidSampleRate;
@@ -95,11 +95,19 @@ bool Synth::render (float* out, int frames) noexcept
     updateTempo();
 
     ScratchBlock mix (globals.mixPool);
+    ScratchBlock distortionScratch (globals.mixPool);
     if (! mix)
     {
         std::fill (output, output + frames, StereoFrame { 0.0f, 0.0f });
         return false;
     }
+
+    // A stage switched back on starts clean instead of replaying old state.
+    const bool distortionOn = globals.enableDistortion;
+    if (distortionOn && ! distortionWasEnabled)
+        distortion.reset();
+    distortionWasEnabled = distortionOn;
+    const int internalRate = (int) globals.sampleRate;
 
     bool result = false;
     for (int done = 0; done < frames;)
@@ -109,6 +117,9 @@ bool Synth::render (float* out, int frames) noexcept
 
         const bool chunkSounded = renderVoices (mix.as<StereoFrame>(), n);
         result = result || chunkSounded;
+
+        if (distortionOn)
+            distortion.process (mix.as<StereoFrame>(), n, internalRate, distortionScratch.as<StereoFrame>(), chunkSounded);
 
         decimator.process (output + done, mix.as<StereoFrame>(), chunk, chunkSounded);
         done += chunk;

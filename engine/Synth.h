@@ -5,6 +5,7 @@
 // render loop that turns voice state into stereo audio on a +-32768 scale.
 
 #include "Decimator.h"
+#include "Distortion.h"
 #include "ParamBinding.h"
 #include "ParameterTables.h"
 #include "SynthGlobals.h"
@@ -116,6 +117,7 @@ public:
     void setMidiSolo (int value);
 
     Decimator decimator;
+    Distortion distortion;
 
     bool arpEnabled = false;
     bool midiSolo = false;
@@ -143,10 +145,6 @@ public:
     int chorusMix = 0;
     int chorusFrequency = 0;
     int chorusDepth = 0;
-    int distortionMix = 0;
-    int distortionAmount = 0;
-    int distortionTone = 0;
-    int distortionType = 0;
 
 private:
     void registerParameterBindings();
@@ -155,6 +153,7 @@ private:
     float validSampleRate() noexcept;
 
     float lastValidSampleRate = 44100.0f;
+    bool distortionWasEnabled = false;
 };
 
 // Allocates a zero-filled, 64-byte-aligned block and builds the engine in it.

@@ -10,6 +10,23 @@ struct SynthGlobals;
 constexpr int kLanes = 4;
 constexpr std::uint32_t kFadeSamples = 512;
 
+// A value per lane that the voice sets once per control tick and the
+// kernels ramp per sample: `value` moves by `step` after every frame.
+struct alignas (16) LaneRamp
+{
+    float value[kLanes] {};
+    float step[kLanes] {};
+
+    void set (int lane, float v) noexcept
+    {
+        value[lane] = v;
+        step[lane] = 0.0f;
+    }
+
+    // Reach v after one tick of 64 frames from wherever rendering left it.
+    void rampTo (int lane, float v) noexcept { step[lane] = (v - value[lane]) * (1.0f / 64.0f); }
+};
+
 // The audio-rate state of four voices, one per SSE lane, in
 // structure-of-arrays form; signal buffers are frames x 4 floats, lane k of
 // frame n at index 4n + k.
@@ -22,14 +39,39 @@ struct alignas (64) VoiceGroup
     std::uint32_t fade[kLanes] {};  // fade-out samples left, 0 when not fading
     SynthGlobals* globals = nullptr;
 
+    LaneRamp ampGain;
+    LaneRamp drive1Gain, drive1MakeUp, drive2Gain, drive2MakeUp;
+
     bool hasLane (int lane) const noexcept { return (laneMask >> lane) & 1u; }
 
     void startLane (int lane) noexcept;
     void clearLane (int lane) noexcept;
 
-    // Renders n internal samples of all four lanes into `lanes` (n x 4 floats)
-    // and counts the fades down.
+    // Renders n internal samples of all four lanes into `lanes` (n x 4
+    // floats), then fades out the lanes that are being killed.
     void render (float* lanes, int n) noexcept;
+
+    //--------------------------------------------------------------------------
+    // What a voice's control tick hands its lane: set at the first tick,
+    // ramped across every later one.
+    void setOscillatorFrequency (int oscillator, int lane, float normalisedFrequency) noexcept;
+    void rampOscillatorFrequency (int oscillator, int lane, float normalisedFrequency) noexcept;
+    void setPhaseOffset (int lane, float amount) noexcept;
+    void rampPhaseOffset (int lane, float amount) noexcept;
+    void holdPhaseOffset (int lane) noexcept;  // the combine mode took "Phase" elsewhere
+    void primeHistory (int lane) noexcept;
+    void setOscillatorLevels (int lane, float level2, float level3) noexcept;
+    void rampOscillatorLevels (int lane, float level2, float level3) noexcept;
+    void setSevenSawDetune (int lane, float detune) noexcept;
+    void setAmpGain (int lane, float gain) noexcept { ampGain.set (lane, gain); }
+    void rampAmpGain (int lane, float gain) noexcept { ampGain.rampTo (lane, gain); }
+    void setDriveGains (int lane, float gain1, float makeUp1, float gain2, float makeUp2) noexcept;
+    void rampDriveGains (int lane, float gain1, float makeUp1, float gain2, float makeUp2) noexcept;
+    void readFollowers (int lane, float& mix, float& absMix, float& osc3, float& absOsc3) const noexcept;
+
+private:
+    void applyAmplifier (float* lanes, int n) noexcept;
+    void applyFades (float* lanes, int n) noexcept;
 };
 
 } // namespace tulvo
