@@ -97,19 +97,25 @@ void setFilterShape2 (Synth& synth, int value) { synth.globals.filterShape2 = va
 void setFilterAlt (Synth& synth, int value) { synth.globals.filterAlt = value != 0; }
 void setFilterAlt2 (Synth& synth, int value) { synth.globals.filterAlt2 = value != 0; }
 
-void setMaster (Synth& synth, int value) { synth.masterLevel = value; }
-void setLimitRelease (Synth& synth, int value) { synth.limitRelease = value; }
-void setLimitLookAhead (Synth& synth, int value) { synth.limitLookAhead = value; }
-void setLimitReleaseShape (Synth& synth, int value) { synth.limitReleaseShape = value; }
-void setDelayMix (Synth& synth, int value) { synth.delayMix = value; }
-void setDelayLeft (Synth& synth, int value) { synth.delayLeft = value; }
-void setDelayRight (Synth& synth, int value) { synth.delayRight = value; }
-void setDelayFeedback (Synth& synth, int value) { synth.delayFeedback = value; }
-void setDelaySync (Synth& synth, int value) { synth.delaySync = value != 0; }
-void setDelayCross (Synth& synth, int value) { synth.delayCross = value != 0; }
-void setChorusMix (Synth& synth, int value) { synth.chorusMix = value; }
-void setChorusFrequency (Synth& synth, int value) { synth.chorusFrequency = value; }
-void setChorusDepth (Synth& synth, int value) { synth.chorusDepth = value; }
+void setMaster (Synth& synth, int value) { synth.masterGain.setLevel (value); }
+void setLimitRelease (Synth& synth, int value) { synth.limiter.setRelease (value); }
+void setLimitLookAhead (Synth& synth, int value) { synth.limiter.setLookAhead (value); }
+void setLimitReleaseShape (Synth& synth, int value) { synth.limiter.setReleaseShape (value); }
+void setDelayMix (Synth& synth, int value) { synth.delay.setMix (value); }
+void setDelayLeft (Synth& synth, int value) { synth.delay.setLeft (value); }
+void setDelayRight (Synth& synth, int value) { synth.delay.setRight (value); }
+void setDelayFeedback (Synth& synth, int value) { synth.delay.setFeedback (value); }
+void setDelayCross (Synth& synth, int value) { synth.delay.setCross (value); }
+void setChorusMix (Synth& synth, int value) { synth.chorus.setMix (value); }
+void setChorusFrequency (Synth& synth, int value) { synth.chorus.setFrequency (value); }
+void setChorusDepth (Synth& synth, int value) { synth.chorus.setDepth (value); }
+
+void setDelaySync (Synth& synth, int value)
+{
+    synth.delay.setSync (value);
+    synth.delaySync = value != 0;
+}
+
 void setDistortionMix (Synth& synth, int value) { synth.distortion.setMix (value); }
 void setDistortionAmount (Synth& synth, int value) { synth.distortion.setAmount (value); }
 void setDistortionTone (Synth& synth, int value) { synth.distortion.setTone (value); }

@@ -102,11 +102,10 @@ bool Synth::render (float* out, int frames) noexcept
         return false;
     }
 
-    // A stage switched back on starts clean instead of replaying old state.
     const bool distortionOn = globals.enableDistortion;
-    if (distortionOn && ! distortionWasEnabled)
+    if (distortionOn && ! wasEnabled.distortion)
         distortion.reset();
-    distortionWasEnabled = distortionOn;
+    wasEnabled.distortion = distortionOn;
     const int internalRate = (int) globals.sampleRate;
 
     bool result = false;
@@ -125,6 +124,8 @@ bool Synth::render (float* out, int frames) noexcept
         done += chunk;
     }
 
+    runHostRateStages (output, frames, result);
+
     activeVoiceCount.store (countActiveSlots(), std::memory_order_relaxed);
     updateMonitor();
 
@@ -135,6 +136,55 @@ bool Synth::render (float* out, int frames) noexcept
     }
 
     return sounded || result;
+}
+
+// DC blocker, chorus, delay, master gain and limiter, in place on the whole
+// block at the host rate.
+void Synth::runHostRateStages (StereoFrame* out, int frames, bool& sounded) noexcept
+{
+    const int hostRate = (int) (globals.sampleRate * 0.25f);
+    dcBlocker.setHostRate (hostRate);
+    chorus.setHostRate (hostRate);
+    delay.setTiming (hostRate, globals.sixteenthsPerSecond);
+    masterGain.setHostRate (hostRate);
+    limiter.setHostRate (hostRate);
+
+    const auto switchedOn = [] (bool on, bool& was) {
+        const bool edge = on && ! was;
+        was = on;
+        return edge;
+    };
+
+    if (switchedOn (globals.dcBlocker, wasEnabled.dcBlocker))
+        dcBlocker.reset();
+    if (globals.dcBlocker)
+        sounded = dcBlocker.process (out, frames, sounded);
+
+    if (switchedOn (globals.enableChorus, wasEnabled.chorus))
+        chorus.reset();
+    if (globals.enableChorus)
+        chorus.process (out, frames);
+
+    if (switchedOn (globals.enableDelay, wasEnabled.delay))
+        delay.reset();
+    if (globals.enableDelay)
+        delay.process (out, frames);
+
+    masterGain.process (out, frames);
+
+    if (switchedOn (globals.enableLimiter, wasEnabled.limiter))
+        limiter.reset();
+    if (globals.enableLimiter)
+    {
+        limiter.process (out, frames);
+
+        // The meter shows the deepest reduction since it last looked.
+        const float gain = limiter.postedGain();
+        float posted = postedLimiterGain.load (std::memory_order_relaxed);
+        while (gain < posted && ! postedLimiterGain.compare_exchange_weak (posted, gain, std::memory_order_relaxed))
+        {
+        }
+    }
 }
 
 namespace

@@ -4,11 +4,16 @@
 // at a time in SSE lanes, the state they share, the output stages and the
 // render loop that turns voice state into stereo audio on a +-32768 scale.
 
+#include "Chorus.h"
+#include "DcBlocker.h"
 #include "Decimator.h"
 #include "Distortion.h"
+#include "Limiter.h"
+#include "MasterGain.h"
 #include "ParamBinding.h"
 #include "ParameterTables.h"
 #include "SynthGlobals.h"
+#include "StereoDelay.h"
 #include "StereoFrame.h"
 #include "SynthHost.h"
 #include "Voice.h"
@@ -116,8 +121,14 @@ public:
     double getLimiterReduction() noexcept;
     void setMidiSolo (int value);
 
-    Decimator decimator;
+    // The output stages, in the order the signal passes them.
     Distortion distortion;
+    Decimator decimator;
+    DcBlocker dcBlocker;
+    Chorus chorus;
+    StereoDelay delay;
+    MasterGain masterGain;
+    Limiter limiter;
 
     bool arpEnabled = false;
     bool midiSolo = false;
@@ -129,22 +140,9 @@ public:
     std::atomic<float> postedLimiterGain { kNothingPosted };
     float meterGain = 1.0f;
 
-    //--------------------------------------------------------------------------
-    // Engine-wide settings stored by their setters
-
-    int masterLevel = 0;
-    int limitRelease = 0;
-    int limitLookAhead = 0;
-    int limitReleaseShape = 0;
-    int delayMix = 0;
-    int delayLeft = 0;
-    int delayRight = 0;
-    int delayFeedback = 0;
-    bool delaySync = false;
-    bool delayCross = false;
-    int chorusMix = 0;
-    int chorusFrequency = 0;
-    int chorusDepth = 0;
+    // Read by the delay's value text from any thread, so kept apart from
+    // the delay itself.
+    std::atomic<bool> delaySync { false };
 
 private:
     void registerParameterBindings();
@@ -152,8 +150,15 @@ private:
     void updateMonitor() noexcept;
     float validSampleRate() noexcept;
 
+    void runHostRateStages (StereoFrame* out, int frames, bool& sounded) noexcept;
+
     float lastValidSampleRate = 44100.0f;
-    bool distortionWasEnabled = false;
+
+    // Each stage switched back on starts clean instead of replaying old state.
+    struct StageEdges
+    {
+        bool distortion = false, dcBlocker = false, chorus = false, delay = false, limiter = false;
+    } wasEnabled;
 };
 
 // Allocates a zero-filled, 64-byte-aligned block and builds the engine in it.

@@ -9,7 +9,9 @@ namespace tulvo
 namespace
 {
 // Attribute indices, in table order.
-enum Attribute
+namespace index
+{
+enum : int
 {
     polyphony = 0,
     velocityCurve = 1,
@@ -34,6 +36,7 @@ enum Attribute
     enableFilter2 = 76,
     enableDistortion = 78,
 };
+} // namespace index
 
 // With five "voices" the oscillators play seven detuned saws in one voice.
 constexpr int kSevenSawUnison = 5;
@@ -41,35 +44,35 @@ constexpr int kSevenSawUnison = 5;
 
 void Synth::setAttributes (const int* a)
 {
-    maxVoices = a[polyphony];
+    maxVoices = a[index::polyphony];
     while (countVoices() > maxVoices)
         if (! stealVoice (-1, -1))
             break;
 
-    globals.velocityCurve = a[velocityCurve];
-    globals.pitchWheelRangeUp = (float) a[pitchWheelRangeUp];
-    globals.pitchWheelRangeDown = (float) a[pitchWheelRangeDown];
+    globals.velocityCurve = a[index::velocityCurve];
+    globals.pitchWheelRangeUp = (float) a[index::pitchWheelRangeUp];
+    globals.pitchWheelRangeDown = (float) a[index::pitchWheelRangeDown];
 
-    globals.enableFilter = a[enableFilter] != 0;
-    globals.enableFilter2 = a[enableFilter2] != 0;
-    globals.filterAfterAmp = a[filterAfterAmp] != 0;
-    globals.randomPhase = a[randomPhase] != 0;
-    globals.dcBlocker = a[dcBlocker] != 0;
-    globals.enableLimiter = a[enableLimiter] != 0;
-    globals.enableChorus = a[enableChorus] != 0;
-    globals.enableDelay = a[enableDelay] != 0;
-    globals.enableDistortion = a[enableDistortion] != 0;
-    globals.filterDriveDb = (float) a[filterDriveDb];
+    globals.enableFilter = a[index::enableFilter] != 0;
+    globals.enableFilter2 = a[index::enableFilter2] != 0;
+    globals.filterAfterAmp = a[index::filterAfterAmp] != 0;
+    globals.randomPhase = a[index::randomPhase] != 0;
+    globals.dcBlocker = a[index::dcBlocker] != 0;
+    globals.enableLimiter = a[index::enableLimiter] != 0;
+    globals.enableChorus = a[index::enableChorus] != 0;
+    globals.enableDelay = a[index::enableDelay] != 0;
+    globals.enableDistortion = a[index::enableDistortion] != 0;
+    globals.filterDriveDb = (float) a[index::filterDriveDb];
 
     for (int i = 0; i < kNumEnvelopeShapes; ++i)
-        globals.envelopeShapes[i] = a[firstEnvelopeShape + i];
+        globals.envelopeShapes[i] = a[index::firstEnvelopeShape + i];
 
-    globals.oscillatorLeakage = a[oscillatorLeakage];
-    globals.oscillatorDrift = a[oscillatorDrift];
+    globals.oscillatorLeakage = a[index::oscillatorLeakage];
+    globals.oscillatorDrift = a[index::oscillatorDrift];
 
     for (int slot = 0; slot < kNumModSlots; ++slot)
         for (int field = 0; field < 4; ++field)
-            globals.modMatrix[slot][field] = a[firstModSlot + 4 * slot + field];
+            globals.modMatrix[slot][field] = a[index::firstModSlot + 4 * slot + field];
 
     for (bool& used : globals.modSourceUsed)
         used = false;
@@ -82,11 +85,11 @@ void Synth::setAttributes (const int* a)
                 globals.modSourceUsed[source] = true;
     }
 
-    const int voicesPerNote = a[unisonVoices];
+    const int voicesPerNote = a[index::unisonVoices];
     globals.unisonCount = voicesPerNote <= 4 ? voicesPerNote : 1;
     globals.sevenSaw = voicesPerNote >= kSevenSawUnison;
-    globals.unisonMode = a[unisonMode];
-    globals.unisonSpread = (float) a[unisonSpread] * 0.01f;
+    globals.unisonMode = a[index::unisonMode];
+    globals.unisonSpread = (float) a[index::unisonSpread] * 0.01f;
 
     const int layers = globals.unisonCount;
     float* pan = globals.unisonPan;
@@ -96,7 +99,7 @@ void Synth::setAttributes (const int* a)
         return;
     }
 
-    const float x = (float) a[unisonPanningSpread] * 0.01f;
+    const float x = (float) a[index::unisonPanningSpread] * 0.01f;
     if (globals.unisonMode == 0)
     {
         // Evenly from -x to +x.
