@@ -3,7 +3,6 @@
 #include "SynthGlobals.h"
 
 #include <algorithm>
-#include <cstring>
 #include <emmintrin.h>
 
 namespace tulvo
@@ -12,33 +11,58 @@ namespace tulvo
 void VoiceGroup::startLane (int lane) noexcept
 {
     fade[lane] = 0;
+    const float startPhase = globals->randomPhase ? globals->random.unipolar() : 0.0f;
+    oscillators.startLane (lane, startPhase, globals->random);
     ampGain.set (lane, 0.0f);
+    mixFollower.start (lane, globals->sampleRate);
+    oscillator3Follower.start (lane, globals->sampleRate);
 }
 
 void VoiceGroup::clearLane (int lane) noexcept
 {
     laneMask &= ~(1u << lane);
     fade[lane] = 0;
+    oscillators.clearLane (lane);
     ampGain.set (lane, 0.0f);
 }
 
 void VoiceGroup::render (float* lanes, int n) noexcept
 {
-    std::memset (lanes, 0, sizeof (float) * (std::size_t) (kLanes * n));
-    applyAmplifier (lanes, n);
+    renderChain (lanes, n);
     applyFades (lanes, n);
+}
+
+// Oscillators and combine stages, the followers the matrix reads, the
+// amplifier before or after the filters, on the +-32767 scale.
+void VoiceGroup::renderChain (float* lanes, int n) noexcept
+{
+    const SynthGlobals& g = *globals;
+    const bool oscillator3Read = g.modSourceUsed[21] || g.modSourceUsed[22];
+    oscillators.render (lanes, n, laneMask, OscillatorSettings::from (g), oscillator3Read ? &oscillator3Follower : nullptr);
+
+    if (g.modSourceUsed[19] || g.modSourceUsed[20])
+        mixFollower.process (lanes, n);
+
+    if (g.filterAfterAmp)
+        applyAmplifier (lanes, n);
+
+    const __m128 fullScale = _mm_set1_ps (32767.0f);
+    for (int i = 0; i < n; ++i)
+        _mm_storeu_ps (lanes + kLanes * i, _mm_mul_ps (_mm_loadu_ps (lanes + kLanes * i), fullScale));
+
+    if (! g.filterAfterAmp)
+        applyAmplifier (lanes, n);
 }
 
 void VoiceGroup::applyAmplifier (float* lanes, int n) noexcept
 {
     __m128 gain = _mm_load_ps (ampGain.value);
     const __m128 step = _mm_load_ps (ampGain.step);
-    const __m128 scale = _mm_set1_ps (32767.0f);
 
     for (int i = 0; i < n; ++i)
     {
         float* frame = lanes + kLanes * i;
-        _mm_storeu_ps (frame, _mm_mul_ps (_mm_mul_ps (_mm_loadu_ps (frame), scale), gain));
+        _mm_storeu_ps (frame, _mm_mul_ps (_mm_loadu_ps (frame), gain));
         gain = _mm_add_ps (gain, step);
     }
     _mm_store_ps (ampGain.value, gain);
@@ -67,19 +91,45 @@ void VoiceGroup::applyFades (float* lanes, int n) noexcept
 }
 
 //==============================================================================
-void VoiceGroup::setOscillatorFrequency (int, int, float) noexcept {}
-void VoiceGroup::rampOscillatorFrequency (int, int, float) noexcept {}
-void VoiceGroup::setPhaseOffset (int, float) noexcept {}
-void VoiceGroup::rampPhaseOffset (int, float) noexcept {}
-void VoiceGroup::holdPhaseOffset (int) noexcept {}
-void VoiceGroup::primeHistory (int) noexcept {}
-void VoiceGroup::setOscillatorLevels (int, float, float) noexcept {}
-void VoiceGroup::rampOscillatorLevels (int, float, float) noexcept {}
-void VoiceGroup::setSevenSawDetune (int, float) noexcept {}
-
-void VoiceGroup::readFollowers (int, float& mix, float& absMix, float& osc3, float& absOsc3) const noexcept
+void VoiceGroup::setOscillatorFrequency (int oscillator, int lane, float x) noexcept
 {
-    mix = absMix = osc3 = absOsc3 = 0.0f;
+    oscillators.oscillators[oscillator].setFrequency (lane, x);
+}
+
+void VoiceGroup::rampOscillatorFrequency (int oscillator, int lane, float x) noexcept
+{
+    oscillators.oscillators[oscillator].rampFrequency (lane, x);
+}
+
+void VoiceGroup::setPhaseOffset (int lane, float amount) noexcept { oscillators.oscillators[1].setPhaseOffset (lane, amount); }
+void VoiceGroup::rampPhaseOffset (int lane, float amount) noexcept { oscillators.oscillators[1].rampPhaseOffset (lane, amount); }
+
+// A combine mode that uses "Phase" for pitch leaves the offset where it is
+// instead of letting a step from an earlier mode detune oscillator 2.
+void VoiceGroup::holdPhaseOffset (int lane) noexcept { oscillators.oscillators[1].clearPhaseOffsetMotion (lane); }
+
+void VoiceGroup::primeHistory (int lane) noexcept { oscillators.primeHistory (lane); }
+
+void VoiceGroup::setOscillatorLevels (int lane, float level2, float level3) noexcept
+{
+    oscillators.level2.set (lane, level2);
+    oscillators.level3.set (lane, level3);
+}
+
+void VoiceGroup::rampOscillatorLevels (int lane, float level2, float level3) noexcept
+{
+    oscillators.level2.rampTo (lane, level2);
+    oscillators.level3.rampTo (lane, level3);
+}
+
+void VoiceGroup::setSevenSawDetune (int lane, float detune) noexcept { oscillators.setSevenSawDetune (lane, detune); }
+
+void VoiceGroup::readFollowers (int lane, float& mix, float& absMix, float& osc3, float& absOsc3) const noexcept
+{
+    mix = mixFollower.value[lane];
+    absMix = mixFollower.absValue[lane];
+    osc3 = oscillator3Follower.value[lane];
+    absOsc3 = oscillator3Follower.absValue[lane];
 }
 
 void VoiceGroup::setDriveGains (int lane, float gain1, float makeUp1, float gain2, float makeUp2) noexcept

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Follower.h"
+#include "Oscillator.h"
+
 #include <cstdint>
 
 namespace tulvo
@@ -39,6 +42,9 @@ struct alignas (64) VoiceGroup
     std::uint32_t fade[kLanes] {};  // fade-out samples left, 0 when not fading
     SynthGlobals* globals = nullptr;
 
+    OscillatorBank oscillators;
+    Follower mixFollower;          // "oscmix" and "abs oscmix"
+    Follower oscillator3Follower;  // "osc 3" and "abs osc 3"
     LaneRamp ampGain;
     LaneRamp drive1Gain, drive1MakeUp, drive2Gain, drive2MakeUp;
 
@@ -70,6 +76,7 @@ struct alignas (64) VoiceGroup
     void readFollowers (int lane, float& mix, float& absMix, float& osc3, float& absOsc3) const noexcept;
 
 private:
+    void renderChain (float* lanes, int n) noexcept;
     void applyAmplifier (float* lanes, int n) noexcept;
     void applyFades (float* lanes, int n) noexcept;
 };

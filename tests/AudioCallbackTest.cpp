@@ -271,3 +271,46 @@ TEST (AudioCallback, EveryBlockSizeRendersFiniteAudio)
     }
     f.process ({ juce::MidiMessage::controllerEvent (1, 120, 0) });
 }
+
+// Every effect on at its extremes, long notes in every range: the plug-in's
+// output stays finite and within full scale (the limiter's ceiling).
+TEST (AudioCallback, EveryEffectAtItsExtremesStaysFiniteAndWithinFullScale)
+{
+    for (bool top : { false, true })
+    {
+        CallbackFixture f;
+        auto& values = f.processor.programs[0].values;
+        for (const char* name : { "Enable Chorus", "Enable Delay", "Enable Distortion", "Enable Limiter", "DC Blocker" })
+            values.attributes[tulvo::findAttributeIndex (name)] = 1;
+        values.attributes[tulvo::findAttributeIndex ("Unison Voices")] = top ? 4 : 5;
+        for (const char* name : { "Distortion Mix", "Distortion Amount", "Distortion Tone", "Chorus Mix", "Chorus Depth",
+                                  "Chorus Frequency", "Delay Mix", "Delay Feedback", "Delay Left", "Delay Right", "Master",
+                                  "Limit Release", "Limit Look Ahead", "Resonance", "Drive", "Level", "W3 Level" })
+            f.processor.setParameter (findParameterIndex (name), top ? 1.0f : 0.0f);
+        f.processor.setParameter (findParameterIndex ("Master"), 1.0f);
+        f.processor.setParameter (findParameterIndex ("Delay Feedback"), 1.0f);
+
+        for (int type = 0; type <= 8; ++type)
+        {
+            f.processor.setParameter (findParameterIndex ("Distortion Type"), ((float) type + 0.5f) / 9.0f);
+            juce::MidiBuffer midi;
+            for (int note : { 24, 48, 60, 72, 96, 120 })
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 127), 0);
+            for (int block = 0; block < 40; ++block)
+            {
+                f.process (midi, 1024);
+                midi.clear();
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int i = 0; i < 1024; ++i)
+                    {
+                        const float sample = f.buffer.getSample (channel, i);
+                        ASSERT_TRUE (std::isfinite (sample)) << "type " << type;
+                        ASSERT_LE (std::fabs (sample), 1.0f) << "type " << type << " block " << block;
+                    }
+            }
+            juce::MidiBuffer off;
+            off.addEvent (juce::MidiMessage::controllerEvent (1, 123, 0), 0);
+            f.process (off, 64);
+        }
+    }
+}

@@ -2,10 +2,13 @@
 // host would: dlopen, VSTPluginMain and raw opcode numbers.
 
 #include "ParameterTables.h"
+#include "support/WavFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -274,6 +277,53 @@ TEST_F (PluginEndToEnd, RendersEveryBlockSizeAndRateWithFiniteOutputAndUnchanged
             EXPECT_EQ (first, "0 90 30 64") << rate << " " << block;
             EXPECT_EQ (last.substr (last.find (' ')), " d0 63 00") << rate << " " << block;
         }
+}
+
+// The default program plays an A4 at 440 Hz, from its note-on to a little
+// after its note-off.
+TEST_F (PluginEndToEnd, AnA4SoundsAt440HzFromNoteOnToRelease)
+{
+    // Note on at beat 1 (0.5 s), off at beat 3 (1.5 s), 96 ticks per beat at 120 BPM.
+    const unsigned char smf[] = {
+        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+        'M', 'T', 'r', 'k', 0, 0, 0, 13,
+        0x60, 0x90, 69, 127,
+        0x81, 0x40, 0x80, 69, 0,
+        0x00, 0xff, 0x2f, 0x00,
+    };
+    const fs::path midiFile = home / "a4.mid";
+    std::ofstream (midiFile, std::ios::binary).write (reinterpret_cast<const char*> (smf), sizeof smf);
+
+    for (const char* rate : { "44100", "48000" })
+    {
+        const fs::path wavFile = home / "a4.wav";
+        host ("render " + plugin() + " '" + midiFile.string() + "' '" + wavFile.string() + "' --tail 1 --rate " + rate);
+        testing_support::StereoWav wav;
+        ASSERT_TRUE (testing_support::readFloatWav (wavFile.string(), wav)) << rate;
+        const double sr = wav.sampleRate;
+        ASSERT_EQ (wav.sampleRate, std::atoi (rate));
+
+        const auto at = [&] (double seconds) { return (std::size_t) (seconds * sr); };
+        const auto peakIn = [&] (double from, double to) {
+            float peak = 0.0f;
+            for (std::size_t i = at (from); i < std::min (at (to), wav.left.size()); ++i)
+                peak = std::max (peak, std::fabs (wav.left[i]));
+            return peak;
+        };
+
+        EXPECT_EQ (peakIn (0.0, 0.499), 0.0f) << "silent before the note";
+        EXPECT_GT (peakIn (0.5, 0.51), 0.01f) << "sounding right after its note-on";
+        EXPECT_LT (peakIn (2.2, 2.5), 1e-4f) << "gone after its release";
+
+        // Rising zero crossings over a second of the held note, interpolated.
+        std::vector<double> crossings;
+        for (std::size_t i = at (0.6); i < at (1.4); ++i)
+            if (wav.left[i - 1] < 0.0f && wav.left[i] >= 0.0f)
+                crossings.push_back ((double) (i - 1) + wav.left[i - 1] / (wav.left[i - 1] - wav.left[i]));
+        ASSERT_GT (crossings.size(), 100u);
+        const double hz = (double) (crossings.size() - 1) * sr / (crossings.back() - crossings.front());
+        EXPECT_NEAR (hz, 440.0, 440.0 * 0.0003) << rate;  // half a cent
+    }
 }
 
 } // namespace

@@ -107,7 +107,7 @@ TEST (SynthRender, BlocksLongerThanTheScratchAreRenderedInPieces)
     std::vector<float> out (2 * 1000 + 2, 7.0f);
     f.synth->render (out.data(), 1000);
     for (int i = 0; i < 2000; ++i)
-        ASSERT_EQ (out[(std::size_t) i], 0.0f);
+        ASSERT_NE (out[(std::size_t) i], 7.0f) << "frame " << i / 2 << " left unwritten";
     EXPECT_EQ (out[2000], 7.0f);  // not one frame more
     EXPECT_EQ (f.synth->globals.sampleClock, 4000u);
     EXPECT_FALSE (f.synth->render (out.data(), 0));
