@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <xmmintrin.h>
 
 namespace tulvo
 {
@@ -194,7 +195,7 @@ namespace
 // gains, and leaves the advanced gains in the voices.
 void mixLanes (StereoFrame* mix, const float* lanes, int n, Voice* laneVoices)
 {
-    float left[kLanes], right[kLanes], leftStep[kLanes], rightStep[kLanes];
+    alignas (16) float left[kLanes], right[kLanes], leftStep[kLanes], rightStep[kLanes];
     for (int k = 0; k < kLanes; ++k)
     {
         left[k] = laneVoices[k].gainLeft;
@@ -203,21 +204,27 @@ void mixLanes (StereoFrame* mix, const float* lanes, int n, Voice* laneVoices)
         rightStep[k] = laneVoices[k].gainRightStep;
     }
 
+    __m128 gainLeft = _mm_load_ps (left), gainRight = _mm_load_ps (right);
+    const __m128 stepLeft = _mm_load_ps (leftStep), stepRight = _mm_load_ps (rightStep);
+
     for (int i = 0; i < n; ++i)
     {
-        const float* sample = lanes + kLanes * i;
-        float l = 0.0f, r = 0.0f;
-        for (int k = 0; k < kLanes; ++k)
-        {
-            l += sample[k] * left[k];
-            r += sample[k] * right[k];
-            left[k] += leftStep[k];
-            right[k] += rightStep[k];
-        }
-        mix[i].left += l;
-        mix[i].right += r;
+        const __m128 sample = _mm_loadu_ps (lanes + kLanes * i);
+        __m128 l = _mm_mul_ps (sample, gainLeft);
+        __m128 r = _mm_mul_ps (sample, gainRight);
+
+        // Both horizontal sums at once: (l0+l2, l1+l3, r0+r2, r1+r3), then pairs.
+        const __m128 halves = _mm_add_ps (_mm_movelh_ps (l, r), _mm_movehl_ps (r, l));
+        const __m128 sums = _mm_add_ps (halves, _mm_shuffle_ps (halves, halves, _MM_SHUFFLE (2, 3, 0, 1)));
+        mix[i].left += _mm_cvtss_f32 (sums);
+        mix[i].right += _mm_cvtss_f32 (_mm_movehl_ps (sums, sums));
+
+        gainLeft = _mm_add_ps (gainLeft, stepLeft);
+        gainRight = _mm_add_ps (gainRight, stepRight);
     }
 
+    _mm_store_ps (left, gainLeft);
+    _mm_store_ps (right, gainRight);
     for (int k = 0; k < kLanes; ++k)
     {
         laneVoices[k].gainLeft = left[k];

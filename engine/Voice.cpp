@@ -235,7 +235,13 @@ float Voice::lfoRate (int lfo) const noexcept
     const float amount = m (kLfoRateDestination[lfo]);
 
     if (sync == 0)
-        return lfoFreeRate (std::clamp ((float) a + 127.0f * amount, 0.0f, 127.0f), g.sampleRate);
+    {
+        const float x = std::clamp ((float) a + 127.0f * amount, 0.0f, 127.0f);
+        CachedRate& cached = freeRates[lfo];
+        if (x != cached.input || g.sampleRate != cached.sampleRate)
+            cached = { x, g.sampleRate, lfoFreeRate (x, g.sampleRate) };
+        return cached.rate;
+    }
 
     if (a == 0)
         return 0.0f;

@@ -91,6 +91,16 @@ struct Voice
     float filter2LfoDepth = 0.0f;
     float vibratoDepth = 0.0f;
 
+    // The free-running rate of each LFO for the input and rate it was last
+    // computed for: the exp behind it changes only when they do.
+    struct CachedRate
+    {
+        float input = -1.0f;
+        float sampleRate = 0.0f;
+        float rate = 0.0f;
+    };
+    mutable CachedRate freeRates[4];
+
     // Modulation wheel, pressure, foot controller, expression, breath, and
     // the arpeggiator's controllers 22 and 23.
     ParamRamp controllerRamps[kNumControllerRamps];
