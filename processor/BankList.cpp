@@ -29,6 +29,21 @@ int FileNameComparator::compareElements (const juce::File& a, const juce::File& 
     return a.getFileName().compare (b.getFileName());
 }
 
+bool isLegacyBankFile (const juce::File& bank)
+{
+    return bank.getFileName().toLowerCase().endsWith (".prs.xml") && ! bank.isDirectory();
+}
+
+juce::String legacyBankName (const juce::String& fileName)
+{
+    return fileName.upToFirstOccurrenceOf (".", false, false);
+}
+
+bool namesSameFile (const juce::String& a, const juce::String& b)
+{
+    return juce::File::areFileNamesCaseSensitive() ? a == b : a.equalsIgnoreCase (b);
+}
+
 namespace
 {
 bool isHidden (const juce::File& file)
@@ -54,9 +69,9 @@ juce::Array<juce::File> listBanks (const juce::File& banksFolder)
         if (isHidden (file) || ! file.getFileName().matchesWildcard ("*.prs.xml", true))
             continue;
 
-        const auto folderName = file.getFileName().upToFirstOccurrenceOf (".", false, false);
+        const auto folderName = legacyBankName (file.getFileName());
         const bool convertedAlready = std::any_of (banks.begin(), banks.end(), [&] (const juce::File& bank) {
-            return bank.getFileName() == folderName;
+            return namesSameFile (bank.getFileName(), folderName);
         });
 
         if (! convertedAlready)

@@ -1,5 +1,7 @@
 #include "ParameterNormalisation.h"
 
+#include <cmath>
+
 int denormalizeParameter (float value, const tulvo::ParameterDescriptor& descriptor) noexcept
 {
     const float steps = static_cast<float> (descriptor.maxValue - descriptor.minValue + 1);
@@ -20,4 +22,12 @@ float normalizeParameter (int value, const tulvo::ParameterDescriptor& descripto
 {
     return (static_cast<float> (value - descriptor.minValue) + 0.5f)
          / static_cast<float> (descriptor.maxValue - descriptor.minValue + 1);
+}
+
+float definedParameterValue (float value, const tulvo::ParameterDescriptor& descriptor) noexcept
+{
+    if (std::isfinite (value))
+        return value;
+
+    return normalizeParameter (value > 0.0f ? descriptor.maxValue : descriptor.minValue, descriptor);
 }

@@ -10,3 +10,8 @@
 
 int denormalizeParameter (float value, const tulvo::ParameterDescriptor& descriptor) noexcept;
 float normalizeParameter (int value, const tulvo::ParameterDescriptor& descriptor) noexcept;
+
+// A stored value that every reader and the host can use as a number: finite
+// values as given, the non-finite ones replaced by the value of the integer
+// denormalizeParameter gives them (NaN and -inf the minimum, +inf the maximum).
+float definedParameterValue (float value, const tulvo::ParameterDescriptor& descriptor) noexcept;

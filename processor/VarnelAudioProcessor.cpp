@@ -41,6 +41,10 @@ VarnelAudioProcessor::VarnelAudioProcessor()
     for (auto& program : programs)
         setProgramDefaults (program.values);
 
+    // Before the engine exists, so that its first block sends the bank's
+    // values rather than the defaults.
+    loadBank (0);
+
     synth = tulvo::createSynth (this);
 }
 
@@ -135,8 +139,13 @@ void VarnelAudioProcessor::setCurrentProgram (int index)
     if (! isProgramIndex (index))
         return;
 
+    // The arpeggio lock's carry-over between programs joins here, before the
+    // switch.
+
     currentProgram = index;
     pendingAllSoundOff.exchange (1);
+
+    // Loading the new current program's waves joins here.
 }
 
 const juce::String VarnelAudioProcessor::getProgramName (int index)
@@ -152,11 +161,6 @@ void VarnelAudioProcessor::changeProgramName (int index, const juce::String& nam
     if (isProgramIndex (index))
         programs[(size_t) index].name = name;
 }
-
-//==============================================================================
-// Bank and preset chunks join here with the program document.
-void VarnelAudioProcessor::getStateInformation (juce::MemoryBlock& destData) { destData.reset(); }
-void VarnelAudioProcessor::setStateInformation (const void*, int) {}
 
 //==============================================================================
 std::string VarnelAudioProcessor::getText (int) { return {}; }
@@ -230,8 +234,7 @@ juce::String VarnelAudioProcessor::getCurrentArpeggioName() const
 
 bool VarnelAudioProcessor::isCurrentBankLegacyFile() const
 {
-    const juce::File bank = banks[currentBank];  // an empty File outside the list
-    return bank.getFileName().toLowerCase().endsWith (".prs.xml") && ! bank.isDirectory();
+    return isLegacyBankFile (banks[currentBank]);  // an empty File outside the list
 }
 
 juce::String VarnelAudioProcessor::getStatusMessage() const { return statusMessage; }

@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <map>
+#include <memory>
 
 // Values sent to the engine, with a flag per entry that asks for the next
 // audio block to send it again. A flag rather than a marker value: every float
@@ -92,8 +93,11 @@ public:
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& name) override;
 
+    // Bank chunk: `VarnelBank`; preset chunk: `VarnelState` (StateChunks.cpp).
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    void getCurrentProgramStateInformation (juce::MemoryBlock& destData) override;
+    void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
 
     //==========================================================================
     // DrevSynth::Host
@@ -117,6 +121,37 @@ public:
     // Resets a program's values to the table defaults and asks for every
     // value to be sent to the engine again.
     void setProgramDefaults (ProgramValues& values);
+
+    //==========================================================================
+    // Program documents and banks on disk
+
+    // The program as a `VarnelProgram` element without a name; null for an
+    // index outside 0..127.
+    std::unique_ptr<juce::XmlElement> programToXml (int program) const;
+
+    // Merges a `VarnelProgram` element into the values and sets the status
+    // text; null gives the defaults, an element of another kind changes
+    // nothing.
+    void programFromXml (ProgramValues& values, const juce::XmlElement* xml);
+
+    // Loads banks[index] into the 128 programs and selects program 0; the
+    // current bank's index again does nothing.
+    void loadBank (int index);
+
+    // Reads the program's file of the current bank again into its values,
+    // keeping its name; with no bank folder current nothing is read.
+    void reloadProgram (int program);
+
+    // Where the program is stored in the current bank folder; an empty File
+    // when no bank folder is current (no bank at all, or a legacy file).
+    juce::File getProgramFile (int program) const;
+
+    // Writes the program with its name to getProgramFile; false when there is
+    // nowhere to write or the write failed.
+    bool storeProgram (int program);
+
+    // The file name of the current bank entry, "" when there is none.
+    juce::String getCurrentBankFileName() const;
 
     // Read-outs of the engine for the editor (message thread).
     double getLimiterMeter();
@@ -174,6 +209,14 @@ public:
     juce::String statusMessage;
 
 private:
+    void importLegacyBank (int index);
+    void readLegacyProgram (int program, const juce::XmlElement& preset);
+    bool writeProgramFile (int program, const juce::File& file) const;
+
+    int findBankForChunk (const juce::String& name) const;
+    void restoreBankChunk (const juce::XmlElement& root);
+    void restoreStateChunkAsBank (const juce::XmlElement& root);
+
     void readTransport();
     void postEditorRequests (juce::MidiBuffer& midi);
     void pushChangedValues();

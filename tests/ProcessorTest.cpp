@@ -98,7 +98,8 @@ TEST (Processor, StartsWithDefaultProgramsAndEmptyMailboxes)
     EXPECT_EQ (processor.pendingProgramChange.load(), -1);
     EXPECT_EQ (processor.lastPitchWheel, 8192);
     EXPECT_EQ (processor.lastModWheel, 0);
-    EXPECT_EQ (processor.currentBank, -1);
+    // The first bank is loaded at construction even when there is none.
+    EXPECT_EQ (processor.currentBank, 0);
 
     const int cutoff = findParameterIndex ("Cutoff");
     EXPECT_EQ (processor.getParameter (cutoff), 0.99609375f);

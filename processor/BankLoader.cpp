@@ -1,0 +1,98 @@
+// Banks on disk: loading a bank folder or a legacy bank file into the 128
+// program records, reading one program again, and writing program files.
+
+#include "BankFolder.h"
+#include "BankList.h"
+#include "VarnelAudioProcessor.h"
+#include "XmlHelpers.h"
+
+void VarnelAudioProcessor::loadBank (int index)
+{
+    if (index == currentBank)
+        return;
+
+    currentBank = index;
+    if (index < 0 || index >= banks.size())
+        return;
+
+    // The arpeggio lock's carry-over across a bank change joins here: remember
+    // the current program's arpeggiator values, and give it back its own
+    // values when it had taken over locked ones.
+
+    for (auto& program : programs)
+    {
+        program.name = juce::String();
+        setProgramDefaults (program.values);
+    }
+
+    const juce::File bank = banks[index];
+    if (isLegacyBankFile (bank))
+    {
+        importLegacyBank (index);
+        return;
+    }
+
+    const auto files = BankFolder::findProgramFiles (bank);
+    for (int program = 0; program < kNumPrograms; ++program)
+    {
+        const auto& file = files[(size_t) program];
+        if (file == juce::File())
+            continue;
+
+        const auto document = Xml::parseFile (file);
+        if (document == nullptr || ! Xml::hasTag (*document, "VarnelProgram"))
+            continue;
+
+        programFromXml (programs[(size_t) program].values, document.get());
+        programs[(size_t) program].name = Xml::attributeOr (*document, "Name", "-");
+    }
+
+    // The arpeggio lock joins here a second time: program 0 takes the
+    // remembered arpeggiator values, keeping its own to give back later.
+
+    currentProgram = 0;
+    pendingAllSoundOff.exchange (1);
+
+    // Loading the current program's waves joins here.
+}
+
+juce::File VarnelAudioProcessor::getProgramFile (int program) const
+{
+    // Without a bank folder there is nowhere to read or write: an empty File
+    // would otherwise name "001.xml" at the root of the file system.
+    if (! isProgramIndex (program) || currentBank < 0 || currentBank >= banks.size())
+        return {};
+
+    const juce::File bank = banks[currentBank];
+    if (isLegacyBankFile (bank) || ! bank.isDirectory())
+        return {};
+
+    return bank.getChildFile (BankFolder::programFileName (program));
+}
+
+void VarnelAudioProcessor::reloadProgram (int program)
+{
+    const juce::File written = getProgramFile (program);
+    if (written == juce::File())
+        return;
+
+    // The file a bank load would read, so that reload and load agree.
+    const juce::File chosen = BankFolder::findProgramFiles (written.getParentDirectory())[(size_t) program];
+    const auto document = Xml::parseFile (chosen == juce::File() ? written : chosen);
+    programFromXml (programs[(size_t) program].values, document.get());
+}
+
+bool VarnelAudioProcessor::writeProgramFile (int program, const juce::File& file) const
+{
+    auto document = programToXml (program);
+    if (document == nullptr || file == juce::File())
+        return false;
+
+    document->setAttribute ("Name", programs[(size_t) program].name);
+    return Xml::writeFile (*document, file);
+}
+
+bool VarnelAudioProcessor::storeProgram (int program)
+{
+    return writeProgramFile (program, getProgramFile (program));
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "VarnelAudioProcessor.h"
+
+#include <map>
+#include <memory>
+
+// One program as a `VarnelProgram` element: in the program files of a bank
+// folder, inside state chunks and on the clipboard. The caller turns the
+// element into text or text into it.
+
+namespace ProgramDocument
+{
+using Values = VarnelAudioProcessor::ProgramValues;
+
+// Every parameter, every attribute and the wave paths the registry knows;
+// no "Name" (the callers that store names add it).
+std::unique_ptr<juce::XmlElement> write (const Values& values, const std::map<int, juce::String>& waveIdToPath);
+
+struct ReadResult
+{
+    // False when the element was left alone: another tag, a version that is
+    // no number, or no `Parameters` or no `Attributes` child.
+    bool applied = false;
+    // When applied: "" or the text naming the last wave path not found.
+    juce::String statusMessage;
+};
+
+// Merges the element into the values: what it does not mention, names it does
+// not know and values that are no numbers leave the old value. Parameters of
+// older versions are converted; attribute values are clamped to their ranges.
+ReadResult read (Values& values, const juce::XmlElement& element,
+                 const std::map<juce::String, int>& wavePathToId);
+
+// The wave id of a path: exact (ignoring case), else the first registered path
+// with the same member name, for a bank that was renamed; -1 when none.
+int findWaveId (const juce::String& path, const std::map<juce::String, int>& wavePathToId);
+} // namespace ProgramDocument
