@@ -9,6 +9,14 @@ cd "$(dirname "$0")/.."
 tools/build-all.sh
 
 jobs=$(nproc 2>/dev/null || echo 4)
+
+# A comma-decimal locale of our own, so that the tests proving numbers are
+# written and read without the C locale really run.
+mkdir -p build/locales
+if localedef -i de_DE -f UTF-8 build/locales/de_DE.UTF-8 >/dev/null 2>&1; then
+    export LOCPATH="$PWD/build/locales"
+fi
+
 status=0
 for arch in varnel64 varnel32; do
     echo "=== tests: $arch"
