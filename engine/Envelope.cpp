@@ -41,23 +41,28 @@ float envelopeShape (float x, int shape) noexcept
     }
 }
 
+// Past the attack: to the decay from full level, or straight to the sustain
+// level when there is no decay.
+void Envelope::leaveAttack() noexcept
+{
+    if (decayRate <= 0.0f)
+    {
+        state = sustain;
+        level = sustainLevel;
+    }
+    else
+    {
+        state = decay;
+        level = 1.0f;
+    }
+}
+
 void Envelope::start() noexcept
 {
     state = attack;
     level = 0.0f;
     if (attackRate == 0.0f)
-    {
-        if (decayRate <= 0.0f)
-        {
-            state = sustain;
-            level = sustainLevel;
-        }
-        else
-        {
-            state = decay;
-            level = 1.0f;
-        }
-    }
+        leaveAttack();
 }
 
 void Envelope::tick() noexcept
@@ -67,18 +72,7 @@ void Envelope::tick() noexcept
         case attack:
             level += attackRate;
             if (level >= 0.999999f)
-            {
-                if (decayRate <= 0.0f)
-                {
-                    state = sustain;
-                    level = sustainLevel;
-                }
-                else
-                {
-                    state = decay;
-                    level = 1.0f;
-                }
-            }
+                leaveAttack();
             break;
 
         case decay:
@@ -121,18 +115,7 @@ void Envelope::setAttackRate (float rate) noexcept
 {
     attackRate = rate;
     if (rate == 0.0f && state == attack)
-    {
-        if (decayRate <= 0.0f)
-        {
-            state = sustain;
-            level = sustainLevel;
-        }
-        else
-        {
-            state = decay;
-            level = 1.0f;
-        }
-    }
+        leaveAttack();
 }
 
 void Envelope::setDecayRate (float rate) noexcept

@@ -49,6 +49,9 @@ struct Envelope
 
     // The shaped value with the set's attack, decay and release shapes.
     float output (const int* shapes) const noexcept;
+
+private:
+    void leaveAttack() noexcept;
 };
 
 } // namespace tulvo

@@ -1,6 +1,8 @@
 // State chunks through the built plug-in and our test host: what a host saves
 // must bring back the same sound in a new instance.
 
+#include "support/HostTest.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -17,14 +19,12 @@ namespace fs = std::filesystem;
 namespace
 {
 
-class ChunkEndToEnd : public testing::Test
+class ChunkEndToEnd : public testing_support::HostTest
 {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "varnel-chunk-e2e-XXXXXX").string();
-        ASSERT_NE (mkdtemp (pattern.data()), nullptr);
-        home = pattern;
+        HostTest::SetUp();
 
         // A bank whose program 4 differs from the defaults and has a name.
         const fs::path bank = home / "Documents" / "Ostravel" / "Varnel" / "Banks" / "Alpha";
@@ -49,40 +49,19 @@ protected:
         std::ofstream (home / "notes.mid", std::ios::binary).write (reinterpret_cast<const char*> (smf), sizeof smf);
     }
 
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all (home, ignored);
-    }
-
     static void write (const fs::path& file, const std::string& text)
     {
         std::ofstream (file, std::ios::binary) << text;
     }
 
-    static std::vector<char> read (const fs::path& file)
-    {
-        std::ifstream in (file, std::ios::binary);
-        return std::vector<char> (std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>());
-    }
+    static std::vector<char> read (const fs::path& file) { return readFile (file); }
 
-    std::string path (const char* name) const { return "'" + (home / name).string() + "'"; }
-
-    // Runs the test host; returns its standard output and fails on a non-zero exit.
+    // Runs the test host and fails on a non-zero exit.
     std::string host (const std::string& arguments) const
     {
-        const std::string command = "HOME='" + home.string() + "' '" VARNEL_TEST_HOST "' " + arguments + " 2>&1";
-        std::string output;
-        FILE* pipe = popen (command.c_str(), "r");
-        if (pipe == nullptr)
-            return output;
-
-        std::array<char, 4096> chunk {};
-        while (fgets (chunk.data(), (int) chunk.size(), pipe) != nullptr)
-            output += chunk.data();
-
-        const int status = pclose (pipe);
-        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << arguments << "\n" << output;
+        int exitCode = -1;
+        const std::string output = HostTest::host (arguments, &exitCode);
+        EXPECT_EQ (exitCode, 0) << arguments << "\n" << output;
         return output;
     }
 
@@ -102,7 +81,6 @@ protected:
         return text.find (wanted) != std::string::npos;
     }
 
-    fs::path home;
 };
 
 // Waveform 1 changes the sound of even the simplest engine; the others are

@@ -12,35 +12,7 @@ namespace
 {
 constexpr float kRate = 4.0f * 44100.0f;
 
-struct LfoFixture : EngineFixture
-{
-    std::vector<float> out = std::vector<float> (2 * 4096);
-
-    LfoFixture()
-    {
-        synth->globals.sampleRate = kRate;
-        synth->globals.sixteenthsPerSecond = 8.0f;  // 120 BPM
-        std::vector<int> attributes ((std::size_t) kNumAttributes);
-        for (int i = 0; i < kNumAttributes; ++i)
-            attributes[(std::size_t) i] = attributeDescriptors[i]->defaultValue;
-        synth->setAttributes (attributes.data());
-        for (int i = 0; i < kNumParameters; ++i)
-            synth->setParameter (i, parameterDescriptors[i]->defaultValue);
-        render (1);
-    }
-
-    void set (const char* name, int value) { synth->setParameter (findParameterIndex (name), value); }
-    void render (int frames) { synth->render (out.data(), frames); }
-
-    Voice& play (int note)
-    {
-        synth->noteOn (note, 100);
-        for (int slot = kNumVoices - 1; slot >= 0; --slot)
-            if (synth->isSlotActive (slot) && synth->voices[slot].note == note)
-                return synth->voices[slot];
-        return synth->voices[0];
-    }
-};
+using LfoFixture = testing_support::DefaultProgramEngine;
 
 // Ticks per cycle of a rate.
 float cycleTicks (float rate) { return rate > 0.0f ? 1.0f / rate : 0.0f; }
@@ -98,39 +70,31 @@ TEST (Lfo, SyncedRatesAt120Bpm)
 
 TEST (Lfo, PhaseModes)
 {
-    // Global: two notes started apart stand at the same phase.
+    // Global: notes started apart stand at the same phase. Legato: voices of
+    // one phrase share it. Voice: every note restarts.
+    struct Case
+    {
+        int mode, framesApart;
+        bool shared;
+    };
+    const Case cases[] = { { 2, 333, true }, { 1, 257, true }, { 0, 333, false } };
+    for (const auto& c : cases)
     {
         LfoFixture f;
-        f.set ("F LFO Mode", 2);
+        f.set ("F LFO Mode", c.mode);
         f.set ("F LFO Freq", 100);
         Voice& first = f.play (60);
-        f.render (333);
+        f.render (c.framesApart);
         Voice& second = f.play (64);
         f.render (1);
-        EXPECT_NEAR (first.lfos[Voice::filterLfo].phase, second.lfos[Voice::filterLfo].phase, 1e-4f);
-    }
-    // Legato: voices of one phrase share a phase; a new phrase starts over.
-    {
-        LfoFixture f;
-        f.set ("F LFO Mode", 1);
-        f.set ("F LFO Freq", 100);
-        Voice& first = f.play (60);
-        f.render (257);
-        Voice& second = f.play (64);
-        f.render (1);
-        EXPECT_NEAR (first.lfos[Voice::filterLfo].phase, second.lfos[Voice::filterLfo].phase, 1e-4f);
-    }
-    // Voice: every note restarts.
-    {
-        LfoFixture f;
-        f.set ("F LFO Mode", 0);
-        f.set ("F LFO Freq", 100);
-        Voice& first = f.play (60);
-        f.render (333);
-        Voice& second = f.play (64);
-        f.render (1);
-        EXPECT_GT (std::fabs (first.lfos[Voice::filterLfo].phase - second.lfos[Voice::filterLfo].phase), 0.01f);
-        EXPECT_LT (second.lfos[Voice::filterLfo].phase, 0.05f);
+        const float a = first.lfos[Voice::filterLfo].phase, b = second.lfos[Voice::filterLfo].phase;
+        if (c.shared)
+            EXPECT_NEAR (a, b, 1e-4f) << "mode " << c.mode;
+        else
+        {
+            EXPECT_GT (std::fabs (a - b), 0.01f);
+            EXPECT_LT (b, 0.05f);
+        }
     }
 }
 

@@ -10,22 +10,8 @@ using testing_support::EngineFixture;
 
 namespace
 {
-struct MatrixFixture : EngineFixture
+struct MatrixFixture : testing_support::DefaultProgramEngine
 {
-    std::vector<int> attributes = std::vector<int> ((std::size_t) kNumAttributes);
-    std::vector<float> out = std::vector<float> (2 * 4096);
-
-    MatrixFixture()
-    {
-        synth->globals.sampleRate = 4.0f * 44100.0f;
-        for (int i = 0; i < kNumAttributes; ++i)
-            attributes[(std::size_t) i] = attributeDescriptors[i]->defaultValue;
-        synth->setAttributes (attributes.data());
-        for (int i = 0; i < kNumParameters; ++i)
-            synth->setParameter (i, parameterDescriptors[i]->defaultValue);
-        synth->render (out.data(), 1);
-    }
-
     void slot (int k, int destination, int source1, int source2, int amount)
     {
         const int base = findAttributeIndex ("M1 Dst") + 4 * k;
@@ -34,15 +20,6 @@ struct MatrixFixture : EngineFixture
         attributes[(std::size_t) base + 2] = source2;
         attributes[(std::size_t) base + 3] = amount;
         synth->setAttributes (attributes.data());
-    }
-
-    Voice& play (int note, int velocity = 100)
-    {
-        synth->noteOn (note, velocity);
-        for (int s = kNumVoices - 1; s >= 0; --s)
-            if (synth->isSlotActive (s) && synth->voices[s].note == note)
-                return synth->voices[s];
-        return synth->voices[0];
     }
 };
 } // namespace

@@ -2,6 +2,7 @@
 // host would: dlopen, VSTPluginMain and raw opcode numbers.
 
 #include "ParameterTables.h"
+#include "support/HostTest.h"
 #include "support/WavFile.h"
 
 #include <gtest/gtest.h>
@@ -23,64 +24,8 @@ namespace fs = std::filesystem;
 namespace
 {
 
-// A HOME of its own for every test, so the plug-in's data folders land in it.
-class PluginEndToEnd : public testing::Test
+class PluginEndToEnd : public testing_support::HostTest
 {
-protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "varnel-e2e-XXXXXX").string();
-        ASSERT_NE (mkdtemp (pattern.data()), nullptr);
-        home = pattern;
-    }
-
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all (home, ignored);
-    }
-
-    // Runs the test host with the given arguments; returns its standard output.
-    std::string host (const std::string& arguments, int* exitCode = nullptr) const
-    {
-        const std::string command = "HOME='" + home.string() + "' '" VARNEL_TEST_HOST "' " + arguments + " 2>&1";
-        std::string output;
-        FILE* pipe = popen (command.c_str(), "r");
-        if (pipe == nullptr)
-            return output;
-
-        std::array<char, 4096> chunk {};
-        while (fgets (chunk.data(), (int) chunk.size(), pipe) != nullptr)
-            output += chunk.data();
-
-        const int status = pclose (pipe);
-        if (exitCode != nullptr)
-            *exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
-        return output;
-    }
-
-    static std::string plugin() { return "'" VARNEL_TEST_PLUGIN "'"; }
-
-    static std::vector<std::string> lines (const std::string& text)
-    {
-        std::vector<std::string> result;
-        std::istringstream stream (text);
-        for (std::string line; std::getline (stream, line);)
-            result.push_back (line);
-        return result;
-    }
-
-    // "key: value" lines of the identity print.
-    static std::map<std::string, std::string> fields (const std::string& text)
-    {
-        std::map<std::string, std::string> result;
-        for (const auto& line : lines (text))
-            if (const auto colon = line.find (": "); colon != std::string::npos)
-                result.emplace (line.substr (0, colon), line.substr (colon + 2));
-        return result;
-    }
-
-    fs::path home;
 };
 
 TEST_F (PluginEndToEnd, Identity)

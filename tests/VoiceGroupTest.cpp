@@ -10,26 +10,7 @@
 using namespace tulvo;
 using testing_support::EngineFixture;
 
-namespace
-{
-struct PlayingEngine : EngineFixture
-{
-    std::vector<float> out = std::vector<float> (2 * 4096);
-
-    PlayingEngine()
-    {
-        synth->globals.sampleRate = 4.0f * 44100.0f;
-        synth->globals.sixteenthsPerSecond = 8.0f;
-        std::vector<int> attributes ((std::size_t) kNumAttributes);
-        for (int i = 0; i < kNumAttributes; ++i)
-            attributes[(std::size_t) i] = attributeDescriptors[i]->defaultValue;
-        synth->setAttributes (attributes.data());
-        for (int i = 0; i < kNumParameters; ++i)
-            synth->setParameter (i, parameterDescriptors[i]->defaultValue);
-        synth->render (out.data(), 1);
-    }
-};
-} // namespace
+using PlayingEngine = testing_support::DefaultProgramEngine;
 
 // A killed lane fades to exact silence over 512 samples while the group's
 // other lanes carry on sample for sample as if nothing had happened.

@@ -11,39 +11,8 @@ using testing_support::EngineFixture;
 namespace
 {
 
-// An engine that has had its first block: every parameter and attribute at
-// its default, the rate of a 44.1 kHz host.
-struct VoiceFixture : EngineFixture
+struct VoiceFixture : testing_support::DefaultProgramEngine
 {
-    std::vector<float> out = std::vector<float> (2 * 4096);
-
-    VoiceFixture()
-    {
-        synth->globals.sampleRate = 4.0f * 44100.0f;
-        synth->globals.sixteenthsPerSecond = 8.0f;
-        std::vector<int> attributes ((std::size_t) kNumAttributes);
-        for (int i = 0; i < kNumAttributes; ++i)
-            attributes[(std::size_t) i] = attributeDescriptors[i]->defaultValue;
-        synth->setAttributes (attributes.data());
-        for (int i = 0; i < kNumParameters; ++i)
-            synth->setParameter (i, parameterDescriptors[i]->defaultValue);
-        render (1);
-    }
-
-    void set (const char* name, int value) { synth->setParameter (findParameterIndex (name), value); }
-
-    void render (int frames) { synth->render (out.data(), frames); }
-
-    Voice& play (int note, int velocity = 127)
-    {
-        synth->noteOn (note, velocity);
-        for (int slot = kNumVoices - 1; slot >= 0; --slot)
-            if (synth->isSlotActive (slot) && synth->voices[slot].note == note && ! synth->voices[slot].fading)
-                return synth->voices[slot];
-        ADD_FAILURE() << "no voice for note " << note;
-        return synth->voices[0];
-    }
-
     float oscillator1Frequency (Voice& voice)
     {
         float f[3];
@@ -57,7 +26,7 @@ struct VoiceFixture : EngineFixture
 TEST (Voice, RampsLandAfterFiftyMillisecondsAndRestartFromWhereTheyAre)
 {
     VoiceFixture f;
-    Voice& v = f.play (60);
+    Voice& v = f.play (60, 127);
     EXPECT_EQ (v.rampTicks(), 137);
     f.render (1);  // the first tick has run: later values glide
 
@@ -192,13 +161,9 @@ TEST (Voice, UnisonOffsets)
     for (const auto& c : cases)
     {
         VoiceFixture f;
-        std::vector<int> attributes ((std::size_t) kNumAttributes);
-        for (int i = 0; i < kNumAttributes; ++i)
-            attributes[(std::size_t) i] = attributeDescriptors[i]->defaultValue;
-        attributes[(std::size_t) findAttributeIndex ("Unison Voices")] = c.voices;
-        attributes[(std::size_t) findAttributeIndex ("Unison Mode")] = c.mode;
-        attributes[(std::size_t) findAttributeIndex ("Unison Spread (cents)")] = c.spreadCents;
-        f.synth->setAttributes (attributes.data());
+        f.setAttribute ("Unison Voices", c.voices);
+        f.setAttribute ("Unison Mode", c.mode);
+        f.setAttribute ("Unison Spread (cents)", c.spreadCents);
         f.synth->noteOn (60, 100);
         for (int layer = 0; layer < c.voices; ++layer)
             EXPECT_NEAR (f.synth->voices[layer].unisonOffset(), c.offsets[(std::size_t) layer], 1e-5f)

@@ -2,6 +2,8 @@
 
 #include "Synth.h"
 
+#include <gtest/gtest.h>
+
 #include <vector>
 
 namespace testing_support
@@ -29,6 +31,47 @@ struct EngineFixture
     {
         synth->startVoice (slot, note, 100, layer, 0);
         return synth->voices[slot];
+    }
+};
+
+// An engine after the processor's first block of the default program at
+// 44.1 kHz and 120 BPM.
+struct DefaultProgramEngine : EngineFixture
+{
+    std::vector<int> attributes = std::vector<int> ((std::size_t) tulvo::kNumAttributes);
+    std::vector<float> out = std::vector<float> (2 * 4096);
+
+    DefaultProgramEngine()
+    {
+        synth->globals.sampleRate = 4.0f * 44100.0f;
+        synth->globals.sixteenthsPerSecond = 8.0f;
+        for (int i = 0; i < tulvo::kNumAttributes; ++i)
+            attributes[(std::size_t) i] = tulvo::attributeDescriptors[i]->defaultValue;
+        synth->setAttributes (attributes.data());
+        for (int i = 0; i < tulvo::kNumParameters; ++i)
+            synth->setParameter (i, tulvo::parameterDescriptors[i]->defaultValue);
+        render (1);
+    }
+
+    void set (const char* parameter, int value) { synth->setParameter (tulvo::findParameterIndex (parameter), value); }
+
+    void setAttribute (const char* attribute, int value)
+    {
+        attributes[(std::size_t) tulvo::findAttributeIndex (attribute)] = value;
+        synth->setAttributes (attributes.data());
+    }
+
+    void render (int frames) { synth->render (out.data(), frames); }
+
+    // The newest voice of a note just played.
+    tulvo::Voice& play (int note, int velocity = 100)
+    {
+        synth->noteOn (note, velocity);
+        for (int slot = tulvo::kNumVoices - 1; slot >= 0; --slot)
+            if (synth->isSlotActive (slot) && synth->voices[slot].note == note && ! synth->voices[slot].fading)
+                return synth->voices[slot];
+        ADD_FAILURE() << "no voice for note " << note;
+        return synth->voices[0];
     }
 };
 
