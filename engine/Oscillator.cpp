@@ -2,6 +2,7 @@
 
 #include "EngineRandom.h"
 #include "Follower.h"
+#include "Noise.h"
 
 #include <algorithm>
 #include <cmath>
@@ -350,6 +351,26 @@ void Oscillator::setSevenSawDetune (int lane, float detune) noexcept
     sevenSawDetune[lane] = detune > 0.0f ? std::min (detune, 1.0f) : 0.0f;
 }
 
+void Oscillator::setNoiseColour (int lane, float coefficient) noexcept
+{
+    noiseCoefficient[lane] = coefficient == coefficient ? std::clamp (coefficient, 0.0f, 1.0f) : 1.0f;
+    noiseCoefficientStep[lane] = 0.0f;
+}
+
+void Oscillator::rampNoiseColour (int lane, float coefficient) noexcept
+{
+    const float target = coefficient == coefficient ? std::clamp (coefficient, 0.0f, 1.0f) : 1.0f;
+    noiseCoefficientStep[lane] = (target - noiseCoefficient[lane]) * kTickFraction;
+}
+
+void Oscillator::setNoiseGainStep (int lane, float step) noexcept
+{
+    // A rising gain would take the burst past full scale without end.
+    noiseGainStep[lane] = step <= 0.0f && std::isfinite (step) ? step : 0.0f;
+}
+
+void Oscillator::forgetHistory() noexcept { storeInts (historyPath, _mm_set1_epi32 (kNoHistory)); }
+
 void Oscillator::advancePhaseOffsets (int frames) noexcept
 {
     for (int k = 0; k < kLanes; ++k)
@@ -534,11 +555,13 @@ void Oscillator::renderShaped (float* buffer, int frames, int waveform, int pm, 
     recordPath (path);
 }
 
-void Oscillator::renderNoise (float* buffer, int frames, std::uint32_t, int) noexcept
+void Oscillator::renderNoise (float* buffer, int frames, std::uint32_t, int oscillatorNumber) noexcept
 {
-    // Silent until the noise generator is part of the engine; it fills every
-    // lane, and oscillators 2 and 3 then colour and fade it per lane.
-    std::fill (buffer, buffer + kLanes * frames, 0.0f);
+    renderRawNoise (buffer, frames);
+    if (oscillatorNumber == 1)
+        return;
+    colourNoise (buffer, frames,
+                 NoiseLanes { noiseFilterState, noiseCoefficient, noiseCoefficientStep, noiseGain, noiseGainStep });
 }
 
 void Oscillator::renderWave (float* buffer, int frames, std::uint32_t, int) noexcept
@@ -606,17 +629,41 @@ void OscillatorBank::setSevenSawDetune (int lane, float detune) noexcept
         o.setSevenSawDetune (lane, detune);
 }
 
+void shapeStatelessWave (float* buffer, int frames, int waveform) noexcept
+{
+    if (waveform == Oscillator::parabola)
+        shapeParabola (buffer, frames);
+    else if (waveform == Oscillator::triangle)
+        shapeTriangle (buffer, frames);
+    else
+        shapeSine (buffer, frames);
+}
+
 void OscillatorBank::render (float* buffer, int frames, std::uint32_t laneMask, const OscillatorSettings& settings,
-                             Follower* oscillator3Follower) noexcept
+                             Follower* oscillator3Follower, float* scratch) noexcept
 {
     if (frames <= 0)
         return;
 
-    // The first combine stage with Combine "off" and no leakage is oscillator
-    // 1 alone. Oscillator 2 with the other modes, and the second stage with
-    // oscillator 3 (which feeds oscillator3Follower), join here.
-    (void) oscillator3Follower;
-    oscillators[0].render (buffer, frames, settings.waveform[0], settings.combine, nullptr, laneMask, settings, 1);
+    // Without a pool block the stages still run, a stack-sized piece at a
+    // time; every state they touch carries over between pieces.
+    constexpr int kFallbackFrames = 64;
+    alignas (16) float fallback[kFallbackFrames * kLanes];
+    const int piece = scratch != nullptr ? kScratchFrames : kFallbackFrames;
+    float* const room = scratch != nullptr ? scratch : fallback;
+
+    for (int done = 0; done < frames;)
+    {
+        const int n = std::min (piece, frames - done);
+        float* out = buffer + kLanes * done;
+        combineFirst (out, n, settings.waveform[0], settings.waveform[1], settings.combine, laneMask, settings, room);
+        // With Combine 2 off and nothing reading oscillator 3, it is not
+        // computed at all.
+        if (settings.combine2 > 0 || oscillator3Follower != nullptr)
+            combineSecond (out, n, settings.waveform[2], settings.combine2, laneMask, settings, oscillator3Follower,
+                           room);
+        done += n;
+    }
 
     // Lanes without a voice are exactly silent whatever their state.
     if ((laneMask & 0xFu) != 0xFu)

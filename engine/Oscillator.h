@@ -15,6 +15,7 @@ struct OscillatorSettings
     int waveform[3] {};  // 0 saw, 1 parabola, 2 triangle, 3 sine, 4 square, 5 noise, 6 <wave>
     int combine = 0;
     int combine2 = 0;
+    int leakage = 0;     // "Oscillator Leakage", 0..100
     bool sevenSaw = false;
 
     template <class Globals>
@@ -25,6 +26,7 @@ struct OscillatorSettings
             s.waveform[i] = g.waveform[i];
         s.combine = g.combine;
         s.combine2 = g.combine2;
+        s.leakage = g.oscillatorLeakage;
         s.sevenSaw = g.sevenSaw;
         return s;
     }
@@ -137,6 +139,18 @@ struct alignas (16) Oscillator
 
     void setSevenSawDetune (int lane, float detune) noexcept;
 
+    // A noise oscillator 2 or 3: its low-pass coefficient (see noiseColour,
+    // held within 0..1, NaN as 1) set at the first tick and ramped over the
+    // next 64 frames at every tick, and its gain's per-frame step (see
+    // noiseDecayStep; anything but a finite step <= 0 counts as 0).
+    void setNoiseColour (int lane, float coefficient) noexcept;
+    void rampNoiseColour (int lane, float coefficient) noexcept;
+    void setNoiseGainStep (int lane, float step) noexcept;
+
+    // After the sync kernels move the phases behind the shapes' backs, the
+    // next ordinary render must rebuild the parabola histories.
+    void forgetHistory() noexcept;
+
     //--------------------------------------------------------------------------
     // Audio rate. Buffers are frames x 4, lane k of frame n at 4n + k, 16-byte
     // aligned.
@@ -173,6 +187,8 @@ private:
 struct alignas (16) OscillatorBank
 {
     static constexpr int kOscillators = 3;
+    // Frames of four lanes a scratch block handed to render holds.
+    static constexpr int kScratchFrames = 256;
 
     Oscillator oscillators[kOscillators];
     LevelRamp level2;
@@ -193,9 +209,24 @@ struct alignas (16) OscillatorBank
 
     // The lanes' combined oscillator signal (frames x 4 floats, lanes outside
     // the mask silent). `oscillator3Follower` is given only when a modulation
-    // source reads oscillator 3.
+    // source reads oscillator 3. `scratch` is kScratchFrames x 4 floats,
+    // 16-byte aligned, for oscillators 2 and 3 (a lane-pool block); without
+    // one, the bank works through the block in short pieces on the stack.
     void render (float* buffer, int frames, std::uint32_t laneMask, const OscillatorSettings& settings,
-                 Follower* oscillator3Follower) noexcept;
+                 Follower* oscillator3Follower, float* scratch = nullptr) noexcept;
+
+    // The two combine stages (CombineStage.cpp); `scratch` holds `frames`.
+    // The first leaves oscillators 1 and 2 joined by `combine` in the buffer,
+    // the second joins the buffer and oscillator 3 by `combine2` in place.
+    void combineFirst (float* buffer, int frames, int waveform1, int waveform2, int combine, std::uint32_t laneMask,
+                       const OscillatorSettings& settings, float* scratch) noexcept;
+    void combineSecond (float* buffer, int frames, int waveform3, int combine2, std::uint32_t laneMask,
+                        const OscillatorSettings& settings, Follower* oscillator3Follower, float* scratch) noexcept;
 };
+
+// Shapes a block of integer phases, in place, into the parabola (1), the
+// triangle (2) or, for any other waveform, the sine: the shapes that keep no
+// history, as the sync mode needs them.
+void shapeStatelessWave (float* buffer, int frames, int waveform) noexcept;
 
 } // namespace tulvo

@@ -1,5 +1,6 @@
 #include "Voice.h"
 
+#include "Noise.h"
 #include "SynthGlobals.h"
 #include "VoiceGroup.h"
 
@@ -149,6 +150,7 @@ void Voice::tick (Voice& v)
         float level2, level3;
         levels (level2, level3);
         group.setOscillatorLevels (lane, level2, level3);
+        v.updateNoise (true);
         group.setAmpGain (lane, v.ampGain());
 
         computeDrives();
@@ -194,6 +196,8 @@ void Voice::tick (Voice& v)
     levels (level2, level3);
     group.rampOscillatorLevels (lane, level2, level3);
 
+    v.updateNoise (false);
+
     const float spread = g.sevenSaw ? std::exp2 (7.0f * clampUnit (g.unisonSpread + v.m (modUnison)) - 7.0f) : 0.0f;
     group.setSevenSawDetune (lane, spread);
 
@@ -214,6 +218,26 @@ void Voice::tick (Voice& v)
         if (group.fade[lane] == 0)
             group.fade[lane] = kFadeSamples;
         v.fading = true;
+    }
+}
+
+// Oscillators 2 and 3 playing noise take their colour from their semitone
+// control and their decay from their finetune control.
+void Voice::updateNoise (bool firstTick)
+{
+    const SynthGlobals& g = *globals;
+    const ParamRamp* colours[2] = { &semitones, &w3Semitones };
+    const ParamRamp* decays[2] = { &finetune, &w3Finetune };
+    for (int k = 1; k <= 2; ++k)
+    {
+        if (g.waveform[k] != 5)
+            continue;
+        const float colour = noiseColour (colours[k - 1]->current, g.tuning, g.sampleRate);
+        const float gainStep = noiseDecayStep (decays[k - 1]->current, g.sampleRate);
+        if (firstTick)
+            group->setNoise (k, lane, colour, gainStep);
+        else
+            group->rampNoise (k, lane, colour, gainStep);
     }
 }
 

@@ -125,6 +125,7 @@ struct Voice
     float m (int destination) const noexcept { return modAmounts[destination]; }
     float lfoRate (int lfo) const noexcept;
     void startLfos();
+    void updateNoise (bool firstTick);
     float velocityGain() const noexcept;
     float phaseAmount() const noexcept;
     float envelopeOutput (int envelope, int shapeSet) const noexcept;

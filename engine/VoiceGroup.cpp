@@ -38,7 +38,9 @@ void VoiceGroup::renderChain (float* lanes, int n) noexcept
 {
     const SynthGlobals& g = *globals;
     const bool oscillator3Read = g.modSourceUsed[21] || g.modSourceUsed[22];
-    oscillators.render (lanes, n, laneMask, OscillatorSettings::from (g), oscillator3Read ? &oscillator3Follower : nullptr);
+    ScratchBlock scratch (globals->lanePool);
+    oscillators.render (lanes, n, laneMask, OscillatorSettings::from (g), oscillator3Read ? &oscillator3Follower : nullptr,
+                        scratch.as<float>());
 
     if (g.modSourceUsed[19] || g.modSourceUsed[20])
         mixFollower.process (lanes, n);
@@ -123,6 +125,18 @@ void VoiceGroup::rampOscillatorLevels (int lane, float level2, float level3) noe
 }
 
 void VoiceGroup::setSevenSawDetune (int lane, float detune) noexcept { oscillators.setSevenSawDetune (lane, detune); }
+
+void VoiceGroup::setNoise (int oscillator, int lane, float colour, float gainStep) noexcept
+{
+    oscillators.oscillators[oscillator].setNoiseColour (lane, colour);
+    oscillators.oscillators[oscillator].setNoiseGainStep (lane, gainStep);
+}
+
+void VoiceGroup::rampNoise (int oscillator, int lane, float colour, float gainStep) noexcept
+{
+    oscillators.oscillators[oscillator].rampNoiseColour (lane, colour);
+    oscillators.oscillators[oscillator].setNoiseGainStep (lane, gainStep);
+}
 
 void VoiceGroup::readFollowers (int lane, float& mix, float& absMix, float& osc3, float& absOsc3) const noexcept
 {

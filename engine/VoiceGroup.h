@@ -69,6 +69,9 @@ struct alignas (64) VoiceGroup
     void setOscillatorLevels (int lane, float level2, float level3) noexcept;
     void rampOscillatorLevels (int lane, float level2, float level3) noexcept;
     void setSevenSawDetune (int lane, float detune) noexcept;
+    // A noise oscillator 2 or 3: its colour coefficient and gain decrement.
+    void setNoise (int oscillator, int lane, float colour, float gainStep) noexcept;
+    void rampNoise (int oscillator, int lane, float colour, float gainStep) noexcept;
     void setAmpGain (int lane, float gain) noexcept { ampGain.set (lane, gain); }
     void rampAmpGain (int lane, float gain) noexcept { ampGain.rampTo (lane, gain); }
     void setDriveGains (int lane, float gain1, float makeUp1, float gain2, float makeUp2) noexcept;

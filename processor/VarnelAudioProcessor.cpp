@@ -1,6 +1,7 @@
 #include "VarnelAudioProcessor.h"
 
 #include "BankList.h"
+#include "Noise.h"
 #include "ParameterNormalisation.h"
 
 using tulvo::kNumAttributes;
@@ -15,6 +16,9 @@ VarnelAudioProcessor::VarnelAudioProcessor()
                                                 "Varnel", "SSE2 is required.", "Ok");
 
     currentBank = -1;
+
+    // The noise generator is shared by every instance in the process.
+    tulvo::seedNoiseTable();
 
     DataFolder::ensureExists (DataFolder::banks());
     banks = listBanks (DataFolder::banks());

@@ -818,7 +818,7 @@ TEST (OscillatorBank, RenderWritesOscillatorOneAndSilencesLanesWithoutAVoice)
     }
 }
 
-TEST (OscillatorBank, NoiseAndWaveAreSilentForNowAndTheWaveKeepsItsPhaseOffsetMoving)
+TEST (OscillatorBank, WaveIsSilentForNowNoiseSoundsAndOnlyTheWaveKeepsItsPhaseOffsetMoving)
 {
     for (int waveform : { (int) Oscillator::noise, (int) Oscillator::wave })
     {
@@ -833,8 +833,10 @@ TEST (OscillatorBank, NoiseAndWaveAreSilentForNowAndTheWaveKeepsItsPhaseOffsetMo
         for (int n = 0; n < 100; ++n)
             out.at (n, 0) = 9.0f;
         p->bank.render (out.data(), 100, 0xF, p->settings, nullptr);
+        int silent = 0;
         for (int n = 0; n < 100; ++n)
-            ASSERT_EQ (out.at (n, 0), 0.0f) << kWaveNames[waveform];
+            silent += out.at (n, 0) == 0.0f ? 1 : 0;
+        EXPECT_EQ (silent, waveform == Oscillator::wave ? 100 : 0) << kWaveNames[waveform];
         EXPECT_EQ (o.phase[0], phase);
         EXPECT_EQ (o.phaseOffset[0], waveform == Oscillator::wave ? 100000 : 0) << kWaveNames[waveform];
     }
