@@ -154,9 +154,11 @@ float noiseColour (float semitoneRamp, float /*tuning*/, float sampleRate) noexc
 {
     // A NaN control counts as the middle of the range.
     const double v = semitoneRamp == semitoneRamp ? std::clamp ((double) semitoneRamp + 64.0, 0.0, 127.0) : 64.0;
+    // No usable rate: leave the noise unfiltered rather than silent or NaN.
+    if (! (sampleRate > 0.0f) || ! std::isfinite (sampleRate))
+        return 1.0f;
     const double cutoff = 50.0 * std::pow (400.0, v / 127.0);
     const double g = 6.283185307179586 * cutoff / (double) sampleRate;
-    // No usable rate: leave the noise unfiltered rather than silent or NaN.
     if (! (g > 0.0) || ! std::isfinite (g))
         return 1.0f;
     return (float) (g / (1.0 + g));
