@@ -121,6 +121,12 @@ void Voice::tick (Voice& v)
         driveGains (v.drive2.current + 36.0f * v.m (modDrive2), drive2Gain, drive2MakeUp);
     };
 
+    const auto tuneFilters = [&] (int rampFrames) {
+        const float r1 = clampUnit (v.resonance.current + v.m (modReso1));
+        const float r2 = clampUnit (v.resonance2.current + v.m (modReso2));
+        group.tuneFilters (lane, v.filterOmega(), r1, v.filter2Omega(), r2, rampFrames);
+    };
+
     const auto levels = [&] (float& level2, float& level3) {
         const float a = v.level.current + v.m (modO2Level);
         const float b = v.w3Level.current + v.m (modO3Level);
@@ -155,6 +161,7 @@ void Voice::tick (Voice& v)
 
         computeDrives();
         group.setDriveGains (lane, drive1Gain, drive1MakeUp, drive2Gain, drive2MakeUp);
+        tuneFilters (0);
 
         v.panGains (v.gainLeft, v.gainRight);
         v.gainLeftStep = v.gainRightStep = 0.0f;
@@ -205,6 +212,7 @@ void Voice::tick (Voice& v)
 
     computeDrives();
     group.rampDriveGains (lane, drive1Gain, drive1MakeUp, drive2Gain, drive2MakeUp);
+    tuneFilters (64);
 
     float left, right;
     v.panGains (left, right);

@@ -14,6 +14,10 @@ void VoiceGroup::startLane (int lane) noexcept
     const float startPhase = globals->randomPhase ? globals->random.unipolar() : 0.0f;
     oscillators.startLane (lane, startPhase, globals->random);
     ampGain.set (lane, 0.0f);
+    for (LaneRamp* ramp : { &drive1Gain, &drive1MakeUp, &drive2Gain, &drive2MakeUp })
+        ramp->set (lane, 0.0f);
+    filter1.clearLaneAtStart (lane);
+    filter2.clearLaneAtStart (lane);
     mixFollower.start (lane, globals->sampleRate);
     oscillator3Follower.start (lane, globals->sampleRate);
 }
@@ -23,6 +27,8 @@ void VoiceGroup::clearLane (int lane) noexcept
     laneMask &= ~(1u << lane);
     fade[lane] = 0;
     oscillators.clearLane (lane);
+    filter1.clearLane (lane);
+    filter2.clearLane (lane);
     ampGain.set (lane, 0.0f);
 }
 
@@ -47,6 +53,12 @@ void VoiceGroup::renderChain (float* lanes, int n) noexcept
 
     if (g.filterAfterAmp)
         applyAmplifier (lanes, n);
+
+    // The two filters in series.
+    if (g.enableFilter)
+        filter1.process (lanes, n, laneMask, g.filterType, g.filterShape, g.filterAlt, drive1Gain, drive1MakeUp);
+    if (g.enableFilter2)
+        filter2.process (lanes, n, laneMask, g.filterType2, g.filterShape2, g.filterAlt2, drive2Gain, drive2MakeUp);
 
     const __m128 fullScale = _mm_set1_ps (32767.0f);
     for (int i = 0; i < n; ++i)
@@ -136,6 +148,12 @@ void VoiceGroup::rampNoise (int oscillator, int lane, float colour, float gainSt
 {
     oscillators.oscillators[oscillator].rampNoiseColour (lane, colour);
     oscillators.oscillators[oscillator].setNoiseGainStep (lane, gainStep);
+}
+
+void VoiceGroup::tuneFilters (int lane, float w1, float r1, float w2, float r2, int rampFrames) noexcept
+{
+    filter1.tune (lane, w1, r1, rampFrames);
+    filter2.tune (lane, w2, r2, rampFrames);
 }
 
 void VoiceGroup::readFollowers (int lane, float& mix, float& absMix, float& osc3, float& absOsc3) const noexcept

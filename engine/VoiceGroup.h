@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Follower.h"
+#include "LaneRamp.h"
 #include "Oscillator.h"
+#include "VoiceFilter.h"
 
 #include <cstdint>
 
@@ -10,25 +12,7 @@ namespace tulvo
 
 struct SynthGlobals;
 
-constexpr int kLanes = 4;
 constexpr std::uint32_t kFadeSamples = 512;
-
-// A value per lane that the voice sets once per control tick and the
-// kernels ramp per sample: `value` moves by `step` after every frame.
-struct alignas (16) LaneRamp
-{
-    float value[kLanes] {};
-    float step[kLanes] {};
-
-    void set (int lane, float v) noexcept
-    {
-        value[lane] = v;
-        step[lane] = 0.0f;
-    }
-
-    // Reach v after one tick of 64 frames from wherever rendering left it.
-    void rampTo (int lane, float v) noexcept { step[lane] = (v - value[lane]) * (1.0f / 64.0f); }
-};
 
 // The audio-rate state of four voices, one per SSE lane, in
 // structure-of-arrays form; signal buffers are frames x 4 floats, lane k of
@@ -45,6 +29,8 @@ struct alignas (64) VoiceGroup
     OscillatorBank oscillators;
     Follower mixFollower;          // "oscmix" and "abs oscmix"
     Follower oscillator3Follower;  // "osc 3" and "abs osc 3"
+    VoiceFilter filter1;
+    VoiceFilter filter2;
     LaneRamp ampGain;
     LaneRamp drive1Gain, drive1MakeUp, drive2Gain, drive2MakeUp;
 
@@ -76,6 +62,8 @@ struct alignas (64) VoiceGroup
     void rampAmpGain (int lane, float gain) noexcept { ampGain.rampTo (lane, gain); }
     void setDriveGains (int lane, float gain1, float makeUp1, float gain2, float makeUp2) noexcept;
     void rampDriveGains (int lane, float gain1, float makeUp1, float gain2, float makeUp2) noexcept;
+    // Filter 1 and filter 2 at an angular cutoff w and resonance r.
+    void tuneFilters (int lane, float w1, float r1, float w2, float r2, int rampFrames) noexcept;
     void readFollowers (int lane, float& mix, float& absMix, float& osc3, float& absOsc3) const noexcept;
 
 private:
