@@ -1,5 +1,7 @@
 #include "Chorus.h"
 
+#include "support/TestSignals.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,17 +18,9 @@ using tulvo::StereoFrame;
 namespace
 {
 
-class Noise
+struct Noise : testing_support::TestNoise
 {
-public:
-    float next (float amplitude)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        return ((float) (seed >> 8) / 8388608.0f - 1.0f) * amplitude;
-    }
-
-private:
-    std::uint32_t seed = 777;
+    Noise() : TestNoise (777u) {}
 };
 
 void run (Chorus& chorus, std::vector<StereoFrame>& frames, int blockFrames = 256)

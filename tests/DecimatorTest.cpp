@@ -2,6 +2,8 @@
 
 #include "support/EngineTestSupport.h"
 
+#include "support/TestSignals.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,12 +22,7 @@ constexpr double kTwoPi = 6.283185307179586476925;
 
 std::vector<StereoFrame> noise (int frames, float amplitude, unsigned seed)
 {
-    std::mt19937 random (seed);
-    std::uniform_real_distribution<float> uniform (-amplitude, amplitude);
-    std::vector<StereoFrame> buffer ((std::size_t) frames);
-    for (auto& f : buffer)
-        f = { uniform (random), uniform (random) };
-    return buffer;
+    return testing_support::stereoNoise (frames, amplitude, seed);
 }
 
 // Feeds internal-rate frames through process() in chunks of kChunk host

@@ -2,6 +2,8 @@
 
 #include "support/EngineTestSupport.h"
 
+#include "support/TestSignals.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -44,12 +46,7 @@ void apply (Distortion& d, const Settings& s)
 
 std::vector<StereoFrame> noise (int frames, float amplitude, unsigned seed)
 {
-    std::mt19937 random (seed);
-    std::uniform_real_distribution<float> uniform (-amplitude, amplitude);
-    std::vector<StereoFrame> buffer ((std::size_t) frames);
-    for (auto& f : buffer)
-        f = { uniform (random), uniform (random) };
-    return buffer;
+    return testing_support::stereoNoise (frames, amplitude, seed);
 }
 
 // Runs a whole buffer through in chunks, as the render loop does.

@@ -1,5 +1,7 @@
 #include "Limiter.h"
 
+#include "support/TestSignals.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,18 +16,9 @@ using tulvo::StereoFrame;
 namespace
 {
 
-class Noise
+struct Noise : testing_support::TestNoise
 {
-public:
-    // Uniform in -amplitude..amplitude.
-    float next (float amplitude)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        return ((float) (seed >> 8) / 8388608.0f - 1.0f) * amplitude;
-    }
-
-private:
-    std::uint32_t seed = 12345;
+    Noise() : TestNoise (12345u) {}
 };
 
 // Runs frames through in blocks, returning the output.
