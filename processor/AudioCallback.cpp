@@ -89,10 +89,15 @@ void VarnelAudioProcessor::postEditorRequests (juce::MidiBuffer& midi)
             midi.addEvent (juce::MidiMessage (0xb0, 1, value & 127), 0);
     }
 
+    // All Sound Off goes first: after a program change it must silence the
+    // old sound, not the notes the host sends at the start of this block.
     if (pendingAllSoundOff.load() > 0)
     {
         pendingAllSoundOff.exchange (0);
-        midi.addEvent (juce::MidiMessage (0xb0, 120, 0), 0);
+        juce::MidiBuffer reordered;
+        reordered.addEvent (juce::MidiMessage (0xb0, 120, 0), 0);
+        reordered.addEvents (midi, 0, -1, 0);
+        midi.swapWith (reordered);
     }
 }
 

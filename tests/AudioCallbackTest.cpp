@@ -177,11 +177,11 @@ TEST (AudioCallback, EditorRequestsBecomeMidiAtSampleZeroAndGoBackToTheHost)
         EXPECT_EQ (metadata.samplePosition, 0);
         messages.emplace_back (metadata.data, metadata.data + metadata.numBytes);
     }
-    EXPECT_EQ (messages, (std::vector<std::vector<int>> { { 0x90, 60, 1 }, { 0xe0, 0, 0 }, { 0xb0, 1, 99 }, { 0xb0, 120, 0 } }));
+    EXPECT_EQ (messages, (std::vector<std::vector<int>> { { 0xb0, 120, 0 }, { 0x90, 60, 1 }, { 0xe0, 0, 0 }, { 0xb0, 1, 99 } }));
     EXPECT_EQ (f.processor.pendingPitchWheel.load(), -1);
     EXPECT_EQ (f.processor.pendingModWheel.load(), -1);
     EXPECT_EQ (f.processor.pendingAllSoundOff.load(), 0);
-    EXPECT_EQ (f.engine().countActiveSlots(), 0);  // the All Sound Off came after the note
+    EXPECT_EQ (f.engine().countActiveSlots(), 1);  // the All Sound Off came before the note
 }
 
 TEST (AudioCallback, EveryChangedValueIsPushedOnce)

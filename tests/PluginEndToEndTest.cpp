@@ -271,4 +271,43 @@ TEST_F (PluginEndToEnd, AnA4SoundsAt440HzFromNoteOnToRelease)
     }
 }
 
+// A bank whose first program turns every effect on at its extremes, loaded
+// at start as the plug-in does: a long render stays finite and within full
+// scale at the plug-in's output.
+TEST_F (PluginEndToEnd, EveryEffectAtItsExtremesStaysWithinFullScale)
+{
+    std::string program = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VarnelProgram Version=\"5\" Name=\"Loud\">\n<Parameters>\n";
+    for (const char* name : { "Distortion Mix", "Distortion Amount", "Distortion Tone", "Chorus Mix", "Chorus Depth",
+                              "Chorus Frequency", "Delay Mix", "Delay Feedback", "Delay Left", "Delay Right", "Master",
+                              "Resonance", "Drive", "Level", "W3 Level", "Limit Look Ahead" })
+        program += std::string ("<Parameter Name=\"") + name + "\" Value=\"1\"/>\n";
+    program += "<Parameter Name=\"Distortion Type\" Value=\"0.5\"/>\n</Parameters>\n<Attributes>\n";
+    for (const char* name : { "Enable Chorus", "Enable Delay", "Enable Distortion", "Enable Limiter" })
+        program += std::string ("<Attribute Name=\"") + name + "\" Value=\"1\"/>\n";
+    program += "<Attribute Name=\"Unison Voices\" Value=\"4\"/>\n</Attributes>\n<Waves/>\n</VarnelProgram>\n";
+
+    const auto bank = home / "Documents" / "Ostravel" / "Varnel" / "Banks" / "Extreme";
+    std::filesystem::create_directories (bank);
+    writeFile (bank / "001.xml", program.data(), program.size());
+
+    // A loud chord over six octaves held for two seconds.
+    const unsigned char smf[] = {
+        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+        'M', 'T', 'r', 'k', 0, 0, 0, 33,
+        0x00, 0x90, 24, 127, 0x00, 0x90, 43, 127, 0x00, 0x90, 60, 127,
+        0x00, 0x90, 76, 127, 0x00, 0x90, 96, 127, 0x00, 0x90, 110, 127,
+        0x83, 0x00, 0xb0, 123, 0,
+        0x00, 0xff, 0x2f, 0x00,
+    };
+    writeFile (home / "loud.mid", smf, sizeof smf);
+
+    int exitCode = -1;
+    const auto output = fields (host ("render " + plugin() + " " + path ("loud.mid") + " " + path ("loud.wav")
+                                      + " --tail 3 --rate 44100 --block 512", &exitCode));
+    ASSERT_EQ (exitCode, 0);
+    EXPECT_EQ (output.at ("nonFinite"), "0");
+    EXPECT_LE (std::stod (output.at ("peak")), 1.0);
+    EXPECT_GT (std::stod (output.at ("peak")), 0.1);
+}
+
 } // namespace
