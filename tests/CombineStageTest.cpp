@@ -3,6 +3,8 @@
 #include "Follower.h"
 #include "Oscillator.h"
 
+#include "support/LaneBuffer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,28 +22,7 @@ namespace
 
 constexpr int kLanes = 4;
 
-struct FlushDenormals : ::testing::Environment
-{
-    void SetUp() override { _mm_setcsr (_mm_getcsr() | 0x8040); }
-};
-::testing::Environment* const flushDenormals = ::testing::AddGlobalTestEnvironment (new FlushDenormals);
-
-// Frames x 4 floats, 16-byte aligned.
-class Buffer
-{
-public:
-    explicit Buffer (int frames) : storage ((std::size_t) frames) {}
-    float* data() { return storage.data()->lane; }
-    float& at (int n, int k) { return storage[(std::size_t) n].lane[k]; }
-    int frames() const { return (int) storage.size(); }
-
-private:
-    struct alignas (16) Frame
-    {
-        float lane[kLanes] {};
-    };
-    std::vector<Frame> storage;
-};
+using Buffer = testing_support::LaneBuffer;
 
 //------------------------------------------------------------------------------
 // Scalar references.

@@ -3,6 +3,8 @@
 #include "Envelope.h"
 #include "Oscillator.h"
 
+#include "support/LaneBuffer.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -23,31 +25,7 @@ namespace
 constexpr int kLanes = 4;
 constexpr float kRate = 176400.0f;
 
-struct FlushDenormals : ::testing::Environment
-{
-    void SetUp() override
-    {
-        _mm_setcsr (_mm_getcsr() | 0x8040);
-        seedNoiseTable();
-    }
-};
-::testing::Environment* const flushDenormals = ::testing::AddGlobalTestEnvironment (new FlushDenormals);
-
-class Buffer
-{
-public:
-    explicit Buffer (int frames) : storage ((std::size_t) frames) {}
-    float* data() { return storage.data()->lane; }
-    float& at (int n, int k) { return storage[(std::size_t) n].lane[k]; }
-    int frames() const { return (int) storage.size(); }
-
-private:
-    struct alignas (16) Frame
-    {
-        float lane[kLanes] {};
-    };
-    std::vector<Frame> storage;
-};
+using Buffer = testing_support::LaneBuffer;
 
 using Word = std::array<std::uint32_t, 4>;
 
