@@ -3,6 +3,9 @@
 #include "EngineRandom.h"
 #include "Follower.h"
 #include "Noise.h"
+#include "SynthHost.h"
+#include "Wave.h"
+#include "WaveOscillator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -501,7 +504,7 @@ void Oscillator::render (float* buffer, int frames, int waveform, int combine, c
 
     if (waveform < sawtooth || waveform > square)
     {
-        renderWave (buffer, frames, laneMask, oscillatorNumber);
+        renderWave (buffer, frames, laneMask, settings, oscillatorNumber);
         recordPath (pathCode (wave, 0, false));
         return;
     }
@@ -564,12 +567,155 @@ void Oscillator::renderNoise (float* buffer, int frames, std::uint32_t, int osci
                  NoiseLanes { noiseFilterState, noiseCoefficient, noiseCoefficientStep, noiseGain, noiseGainStep });
 }
 
-void Oscillator::renderWave (float* buffer, int frames, std::uint32_t, int) noexcept
+void Oscillator::renderWave (float* buffer, int frames, std::uint32_t laneMask, const OscillatorSettings& settings,
+                             int oscillatorNumber) noexcept
 {
-    // Silent until the sample-wave oscillator is part of the engine; it reads
-    // the lanes of the mask, each from its own wave.
     std::fill (buffer, buffer + kLanes * frames, 0.0f);
+    if (settings.host != nullptr && oscillatorNumber >= 1 && oscillatorNumber <= 3)
+        for (int k = 0; k < kLanes; ++k)
+            if ((laneMask >> k) & 1u)
+            {
+                const Wave* w = settings.host->getWave (oscillatorNumber - 1, waveLane[k].key);
+                renderWaveOscillator (waveLane[k], buffer + k, frames, w, settings.sampleRate, phaseOffset[k],
+                                      phaseOffsetStep[k]);
+            }
+    // The offset runs on whatever the lanes play, as it does for the shapes.
     advancePhaseOffsets (frames);
+}
+
+void Oscillator::setWaveKey (int lane, int key) noexcept { waveLane[lane].key = std::clamp (key, 0, 127); }
+
+//==============================================================================
+namespace
+{
+constexpr double kPhaseToCycles = 1.0 / 4294967296.0;
+constexpr double kSampleScale = 1.0 / 32768.0;
+// A silent one-shot's position need not grow past this; far below the range
+// where adding a frame's step would stop changing it or overflow.
+constexpr double kPositionCeiling = 1099511627776.0;  // 2^40
+
+// The loop a wave can actually be wrapped in; a damaged one counts as none.
+struct LoopBounds
+{
+    bool looped = false;
+    double start = 0.0;
+    double end = 0.0;
+    double length = 0.0;
+};
+
+LoopBounds loopOf (const Wave& w) noexcept
+{
+    LoopBounds b;
+    if (w.loopCount >= 1 && w.loopStart >= 0 && w.loopEnd > w.loopStart
+        && static_cast<std::uint32_t> (w.loopEnd) <= w.frameCount)
+    {
+        b.looped = true;
+        b.start = w.loopStart;
+        b.end = w.loopEnd;
+        b.length = b.end - b.start;
+    }
+    return b;
+}
+
+// Brings a read position back inside the loop. One subtraction is the usual
+// case; far outside (a large offset, a step longer than the loop) fmod keeps
+// the cost bounded where a subtraction loop would spin.
+double wrapIntoLoop (double o, const LoopBounds& b) noexcept
+{
+    if (o < b.end)
+        return o;
+    o -= b.length;
+    if (o < b.end)
+        return o;
+    o = b.start + std::fmod (o - b.start, b.length);
+    return o < b.end ? o : b.start;
+}
+
+float interpolate (const std::int16_t* s, double o, std::int64_t i) noexcept
+{
+    const double a = s[i];
+    const double d = static_cast<double> (s[i + 1]) - a;
+    return static_cast<float> ((a + d * (o - static_cast<double> (i))) * kSampleScale);
+}
+} // namespace
+
+void renderWaveOscillator (WaveLane& lane, float* column, int frames, const Wave* wave, float internalRate,
+                           std::int32_t phaseOffset, std::int32_t phaseOffsetStep) noexcept
+{
+    if (frames <= 0)
+        return;
+    auto silence = [&]() noexcept {
+        for (int n = 0; n < frames; ++n)
+            column[kLanes * n] = 0.0f;
+    };
+
+    if (wave == nullptr || wave->samples == nullptr || wave->frameCount == 0)
+        return silence();
+
+    // Reckoned in notes against A = 440 Hz, as the wave's root is.
+    const double fs = internalRate;
+    const double hz = static_cast<double> (lane.frequency) * fs;
+    const double root = static_cast<double> (wave->rootKey) + static_cast<double> (wave->fraction);
+    const double note = 12.0 * std::log2 (hz / 440.0) + 69.0;
+    const double ratio = std::exp2 ((note - root) / 12.0);
+    const double l = ratio * (static_cast<double> (wave->sampleRate) * 2.0 / fs);
+    // No frequency yet, a rate of 0 or a nonsense root: nothing to play. A
+    // step beyond the whole wave would only skip it.
+    if (! (fs > 0.0) || ! std::isfinite (l) || ! (l > 0.0) || l > static_cast<double> (wave->frameCount))
+        return silence();
+
+    const double frameCount = static_cast<double> (wave->frameCount);
+    const LoopBounds loop = loopOf (*wave);
+    const double e = loop.looped ? loop.end : frameCount;
+    const double cycle = std::isfinite (wave->cycleLength) ? static_cast<double> (wave->cycleLength) : 0.0;
+
+    // A position nothing here could have left is started afresh; one past
+    // the ceiling is simply far beyond any end.
+    double position = lane.position;
+    if (! (position >= 0.0))
+        position = 0.0;
+    position = std::min (position, kPositionCeiling);
+
+    const double offset = static_cast<double> (std::max (phaseOffset, 0));
+    double o = position + cycle * offset * kPhaseToCycles;
+    const double m = l + cycle * static_cast<double> (phaseOffsetStep) * kPhaseToCycles;
+    if (loop.looped)
+        o = wrapIntoLoop (o, loop);
+
+    const std::int16_t* s = wave->samples;
+    const double last = o + static_cast<double> (frames) * m;
+    if (std::isfinite (last) && std::min (o, last) >= 0.0 && std::max (o, last) < e - 1.0)
+    {
+        // The block stays inside the data and short of the end: no tests.
+        for (int n = 0; n < frames; ++n)
+        {
+            const auto i = static_cast<std::int64_t> (o);
+            column[kLanes * n] = interpolate (s, o, i);
+            o += m;
+        }
+    }
+    else
+    {
+        for (int n = 0; n < frames; ++n)
+        {
+            // A negative offset step can carry the read before the data; it
+            // reads silence there rather than memory before the samples.
+            if (o >= 0.0 && o < frameCount)
+                column[kLanes * n] = interpolate (s, o, static_cast<std::int64_t> (o));
+            else
+                column[kLanes * n] = 0.0f;
+            o += m;
+            if (loop.looped)
+                o = wrapIntoLoop (o, loop);
+            else if (! (o <= kPositionCeiling))
+                o = kPositionCeiling;
+        }
+    }
+
+    position += static_cast<double> (frames) * l;
+    if (loop.looped)
+        position = wrapIntoLoop (position, loop);
+    lane.position = std::min (position, kPositionCeiling);
 }
 
 //==============================================================================
@@ -627,6 +773,12 @@ void OscillatorBank::setSevenSawDetune (int lane, float detune) noexcept
 {
     for (Oscillator& o : oscillators)
         o.setSevenSawDetune (lane, detune);
+}
+
+void OscillatorBank::setWaveKey (int lane, int key) noexcept
+{
+    for (Oscillator& o : oscillators)
+        o.setWaveKey (lane, key);
 }
 
 void shapeStatelessWave (float* buffer, int frames, int waveform) noexcept

@@ -2,6 +2,11 @@
 
 #include <cstdint>
 
+namespace DrevSynth
+{
+class Host;
+}
+
 namespace tulvo
 {
 
@@ -17,6 +22,10 @@ struct OscillatorSettings
     int combine2 = 0;
     int leakage = 0;     // "Oscillator Leakage", 0..100
     bool sevenSaw = false;
+    // Where sample-wave oscillators fetch their waves, and the internal rate
+    // their pitch is reckoned against; without a host they are silent.
+    DrevSynth::Host* host = nullptr;
+    float sampleRate = 0.0f;
 
     template <class Globals>
     static OscillatorSettings from (const Globals& g) noexcept
@@ -28,6 +37,8 @@ struct OscillatorSettings
         s.combine2 = g.combine2;
         s.leakage = g.oscillatorLeakage;
         s.sevenSaw = g.sevenSaw;
+        s.host = g.host;
+        s.sampleRate = g.sampleRate;
         return s;
     }
 };
@@ -139,6 +150,10 @@ struct alignas (16) Oscillator
 
     void setSevenSawDetune (int lane, float detune) noexcept;
 
+    // The key a sample-wave oscillator asks its host for, held within 0..127.
+    // The voice sets it at the first tick (note plus transpose).
+    void setWaveKey (int lane, int key) noexcept;
+
     // A noise oscillator 2 or 3: its low-pass coefficient (see noiseColour,
     // held within 0..1, NaN as 1) set at the first tick and ramped over the
     // next 64 frames at every tick, and its gain's per-frame step (see
@@ -175,7 +190,8 @@ struct alignas (16) Oscillator
 private:
     void renderShaped (float* buffer, int frames, int waveform, int pm, const float* modulator, bool sevenSaw) noexcept;
     void renderNoise (float* buffer, int frames, std::uint32_t laneMask, int oscillatorNumber) noexcept;
-    void renderWave (float* buffer, int frames, std::uint32_t laneMask, int oscillatorNumber) noexcept;
+    void renderWave (float* buffer, int frames, std::uint32_t laneMask, const OscillatorSettings& settings,
+                     int oscillatorNumber) noexcept;
     void rejoinHistory (int path, bool usesHistory, bool sevenSaw, const std::uint32_t* phases,
                         const std::uint32_t* entryPhase, const std::int32_t* entryIncrement) noexcept;
     void recordPath (int path) noexcept;
@@ -206,6 +222,9 @@ struct alignas (16) OscillatorBank
     void primeHistory (int lane) noexcept;
 
     void setSevenSawDetune (int lane, float detune) noexcept;
+
+    // First tick: the key all three oscillators' sample waves are chosen by.
+    void setWaveKey (int lane, int key) noexcept;
 
     // The lanes' combined oscillator signal (frames x 4 floats, lanes outside
     // the mask silent). `oscillator3Follower` is given only when a modulation

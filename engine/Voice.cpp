@@ -152,6 +152,7 @@ void Voice::tick (Voice& v)
         if (isPhaseOffsetMode (g.combine))
             group.setPhaseOffset (lane, v.phaseAmount());
         group.primeHistory (lane);
+        group.oscillators.setWaveKey (lane, std::clamp ((int) v.note + g.transpose, 0, 127));
 
         float level2, level3;
         levels (level2, level3);

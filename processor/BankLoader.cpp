@@ -53,7 +53,7 @@ void VarnelAudioProcessor::loadBank (int index)
     currentProgram = 0;
     pendingAllSoundOff.exchange (1);
 
-    // Loading the current program's waves joins here.
+    loadProgramWaves();
 }
 
 juce::File VarnelAudioProcessor::getProgramFile (int program) const

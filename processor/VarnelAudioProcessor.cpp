@@ -3,6 +3,8 @@
 #include "BankList.h"
 #include "Noise.h"
 #include "ParameterNormalisation.h"
+#include "WaveLoader.h"
+#include "WaveRegistry.h"
 
 using tulvo::kNumAttributes;
 using tulvo::kNumParameters;
@@ -23,7 +25,7 @@ VarnelAudioProcessor::VarnelAudioProcessor()
     DataFolder::ensureExists (DataFolder::banks());
     banks = listBanks (DataFolder::banks());
 
-    DataFolder::ensureExists (DataFolder::waves());
+    WaveRegistry::build (DataFolder::waves(), waveBanks, waveNames, waveIdToPath, wavePathToId);
     DataFolder::ensureExists (DataFolder::arpeggios());
 
     lastPitchWheel = 8192;
@@ -149,7 +151,7 @@ void VarnelAudioProcessor::setCurrentProgram (int index)
     currentProgram = index;
     pendingAllSoundOff.exchange (1);
 
-    // Loading the new current program's waves joins here.
+    loadProgramWaves();
 }
 
 const juce::String VarnelAudioProcessor::getProgramName (int index)
@@ -169,9 +171,61 @@ void VarnelAudioProcessor::changeProgramName (int index, const juce::String& nam
 //==============================================================================
 std::string VarnelAudioProcessor::getText (int) { return {}; }
 
-// Programs carry no wave sets until waves can be loaded: every lane asking
-// for a sample gets silence.
-tulvo::Wave* VarnelAudioProcessor::getWave (int, int) { return nullptr; }
+// No lock here: the audio thread calls this inside the callback lock, which
+// the loader also takes to swap a set.
+tulvo::Wave* VarnelAudioProcessor::getWave (int oscillator, int note)
+{
+    if (oscillator < 0 || oscillator >= kNumWaveSlots || ! isProgramIndex (currentProgram))
+        return nullptr;
+
+    const auto& set = programs[(size_t) currentProgram].waveSets[(size_t) oscillator];
+    return set != nullptr ? set->waveForKey (note) : nullptr;
+}
+
+void VarnelAudioProcessor::loadProgramWaves()
+{
+    if (! isProgramIndex (currentProgram))
+        return;
+
+    auto& record = programs[(size_t) currentProgram];
+
+    for (int k = 0; k < kNumWaveSlots; ++k)
+    {
+        auto& slot = record.waveSets[(size_t) k];
+        const int id = record.values.waveIds[k];
+        if (id <= 0 || (slot != nullptr && slot->waveIndex == id))
+            continue;
+
+        // Ids without an entry (6, the editor's file-less entry) load nothing.
+        const auto entry = waveIdToPath.find (id);
+        if (entry == waveIdToPath.end() || ! entry->second.containsChar ('/'))
+            continue;
+
+        // Split at the last "/": an archive entry stored in a sub-folder
+        // names no bank and so loads nothing.
+        const auto& path = entry->second;
+        const auto bank = WaveRegistry::findBank (waveBanks, path.upToLastOccurrenceOf ("/", false, false));
+        const auto member = path.fromLastOccurrenceOf ("/", false, false);
+
+        auto result = WaveLoader::load (bank, member);
+
+        if (result.outcome == WaveLoader::Outcome::failed)
+        {
+            record.values.waveIds[k] = -1;  // the old set, if any, stays
+            continue;
+        }
+
+        if (result.outcome != WaveLoader::Outcome::loaded)
+            continue;
+
+        // Only the exchange and the deletion of the old set happen inside the
+        // lock, so the engine never sees a set being built or freed.
+        const juce::ScopedLock lock (getCallbackLock());
+        slot.swap (result.set);
+        result.set.reset();
+        slot->waveIndex = id;
+    }
+}
 
 void VarnelAudioProcessor::notify (int) {}
 

@@ -4,6 +4,7 @@
 
 #include "ParameterTables.h"
 #include "Synth.h"
+#include "WaveSet.h"
 
 #include <array>
 #include <atomic>
@@ -48,6 +49,24 @@ public:
     {
         ProgramValues values {};
         juce::String name;
+        // Loaded only by loadProgramWaves and swapped under the callback
+        // lock; they stay with the record when it stops being current.
+        std::array<std::unique_ptr<tulvo::WaveSet>, kNumWaveSlots> waveSets;
+
+        ProgramRecord() = default;
+        ProgramRecord (ProgramRecord&&) = default;
+        ProgramRecord& operator= (ProgramRecord&&) = default;
+
+        // A copy is a snapshot of values and name. Wave sets are not shared:
+        // the copy has none, and assigning keeps the target's own, whose
+        // waveIndex tells the loader whether they still fit.
+        ProgramRecord (const ProgramRecord& other) : values (other.values), name (other.name) {}
+        ProgramRecord& operator= (const ProgramRecord& other)
+        {
+            values = other.values;
+            name = other.name;
+            return *this;
+        }
     };
 
     struct ArpeggioSlot
@@ -117,6 +136,11 @@ public:
     juce::String getCurrentArpeggioName() const;
     bool isCurrentBankLegacyFile() const;
     juce::String getStatusMessage() const;
+
+    // Loads the current program's waves whose sets are missing or were
+    // loaded for another id. Failures show as wave id -1. Must not run on
+    // two threads at once.
+    void loadProgramWaves();
 
     // Resets a program's values to the table defaults and asks for every
     // value to be sent to the engine again.

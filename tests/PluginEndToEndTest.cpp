@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -308,6 +309,60 @@ TEST_F (PluginEndToEnd, EveryEffectAtItsExtremesStaysWithinFullScale)
     EXPECT_EQ (output.at ("nonFinite"), "0");
     EXPECT_LE (std::stod (output.at ("peak")), 1.0);
     EXPECT_GT (std::stod (output.at ("peak")), 0.1);
+}
+
+// A program that plays a WAV from a wave bank: the wave is found, loaded
+// and heard at the pitch of the key.
+TEST_F (PluginEndToEnd, AProgramPlaysItsWaveFromAWaveBank)
+{
+    // One second of a 440 Hz sine, 16-bit mono at 44.1 kHz, root key 60 (no
+    // sampler chunk): note 60 plays it at its own pitch.
+    std::vector<unsigned char> wav;
+    const auto put32 = [&] (std::uint32_t v) { for (int i = 0; i < 4; ++i) wav.push_back ((unsigned char) (v >> (8 * i))); };
+    const auto put16 = [&] (std::uint16_t v) { wav.push_back ((unsigned char) v); wav.push_back ((unsigned char) (v >> 8)); };
+    const int frames = 44100;
+    for (char c : std::string ("RIFF")) wav.push_back ((unsigned char) c);
+    put32 (36 + 2 * frames);
+    for (char c : std::string ("WAVEfmt ")) wav.push_back ((unsigned char) c);
+    put32 (16); put16 (1); put16 (1); put32 (44100); put32 (88200); put16 (2); put16 (16);
+    for (char c : std::string ("data")) wav.push_back ((unsigned char) c);
+    put32 (2 * frames);
+    for (int i = 0; i < frames; ++i)
+        put16 ((std::uint16_t) (std::int16_t) std::lround (20000.0 * std::sin (2.0 * M_PI * 440.0 * i / 44100.0)));
+
+    const auto waves = home / "Documents" / "Ostravel" / "Varnel" / "Waves" / "Test.mvk";
+    std::filesystem::create_directories (waves);
+    writeFile (waves / "sine.wav", wav.data(), wav.size());
+
+    const std::string program = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VarnelProgram Version=\"5\" Name=\"Sampled\">\n"
+                                "<Parameters><Parameter Name=\"Waveform 1\" Value=\"0.928571\"/></Parameters>\n"
+                                "<Attributes/>\n<Waves Osc1=\"Test.mvk/sine.wav\"/>\n</VarnelProgram>\n";
+    const auto bank = home / "Documents" / "Ostravel" / "Varnel" / "Banks" / "Sampled";
+    std::filesystem::create_directories (bank);
+    writeFile (bank / "001.xml", program.data(), program.size());
+
+    // Note 60 from 0.5 s to 1.5 s.
+    const unsigned char smf[] = {
+        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+        'M', 'T', 'r', 'k', 0, 0, 0, 13,
+        0x60, 0x90, 60, 127,
+        0x81, 0x40, 0x80, 60, 0,
+        0x00, 0xff, 0x2f, 0x00,
+    };
+    writeFile (home / "c4.mid", smf, sizeof smf);
+    int exitCode = -1;
+    host ("render " + plugin() + " " + path ("c4.mid") + " " + path ("c4.wav") + " --tail 0.5 --rate 44100", &exitCode);
+    ASSERT_EQ (exitCode, 0);
+
+    testing_support::StereoWav out;
+    ASSERT_TRUE (testing_support::readFloatWav ((home / "c4.wav").string(), out));
+    std::vector<double> crossings;
+    for (std::size_t i = 30000; i < 60000; ++i)
+        if (out.left[i - 1] < 0.0f && out.left[i] >= 0.0f)
+            crossings.push_back ((double) (i - 1) + out.left[i - 1] / (out.left[i - 1] - out.left[i]));
+    ASSERT_GT (crossings.size(), 100u) << "the wave is not heard";
+    const double hz = (double) (crossings.size() - 1) * 44100.0 / (crossings.back() - crossings.front());
+    EXPECT_NEAR (hz, 440.0, 440.0 * 0.001);
 }
 
 } // namespace
