@@ -654,6 +654,8 @@ void renderWaveOscillator (WaveLane& lane, float* column, int frames, const Wave
 
     // Reckoned in notes against A = 440 Hz, as the wave's root is.
     const double fs = internalRate;
+    if (! (fs > 0.0) || ! std::isfinite (fs))
+        return silence();
     const double hz = static_cast<double> (lane.frequency) * fs;
     const double root = static_cast<double> (wave->rootKey) + static_cast<double> (wave->fraction);
     const double note = 12.0 * std::log2 (hz / 440.0) + 69.0;

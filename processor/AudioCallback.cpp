@@ -4,6 +4,7 @@
 #include "SubBlockWalk.h"
 #include "VarnelAudioProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <xmmintrin.h>
 
@@ -131,8 +132,124 @@ void VarnelAudioProcessor::pushChangedValues()
 
         sent = value;
         resend = false;
-        synth->setParameter (i, denormalizeParameter (value, *tulvo::parameterDescriptors[i]));
+        const int integer = denormalizeParameter (value, *tulvo::parameterDescriptors[i]);
+        synth->setParameter (i, integer);
+        routeToArpeggiator (i, integer);
     }
+}
+
+void VarnelAudioProcessor::routeToArpeggiator (int parameter, int value)
+{
+    static const int steps = tulvo::findParameterIndex ("A Steps");
+    static const int firstVelocity = tulvo::findParameterIndex ("A V00");
+    static const int firstMod = tulvo::findParameterIndex ("A M1 00");
+    static const int firstGlide = tulvo::findParameterIndex ("A Glide 00");
+
+    tulvo::Arpeggiator& arp = *arpeggiator;
+    switch (parameter - steps)
+    {
+        case 0: arp.setSteps (value); return;
+        case 1: arp.setMode (value); return;
+        case 2: arp.setOctaves (value); return;
+        case 3: arp.setTrigger (value); return;
+        case 4: arp.setClock (value); return;
+        case 5: arp.setLength (value); return;
+        case 6: arp.setSwing (value); return;
+        case 7: arp.setVelocityMix (value); return;
+        default: break;
+    }
+    if (parameter >= firstVelocity && parameter < firstVelocity + 32)
+        arp.setVelocityStep (parameter - firstVelocity, value);
+    else if (parameter >= firstMod && parameter < firstMod + 64)
+        arp.setModStep (parameter - firstMod, value);
+    else if (parameter >= firstGlide && parameter < firstGlide + 32)
+        arp.setGlideStep (parameter - firstGlide, value);
+}
+
+// While the arpeggiator runs it takes the block's notes and pedal, ticks 24
+// times a beat in step with the host's position, and its notes replace the
+// block's MIDI; every other message passes through at its sample.
+void VarnelAudioProcessor::runArpeggiator (juce::MidiBuffer& midi, int frames)
+{
+    tulvo::Arpeggiator& arp = *arpeggiator;
+    const double rate = getSampleRate();
+
+    if (! arpWasOn)
+    {
+        arpWasOn = true;
+        midi.addEvent (juce::MidiMessage (0xb0, 123, 0), 0);
+        arp.forgetNotes();
+    }
+
+    const double samplesPerBeat = rate / (positionInfo.bpm * (1.0 / 60.0));
+    const double samplesPerTick = samplesPerBeat * (1.0 / 24.0);
+    const double patternSamples = (double) (arp.stepLength * arp.numSteps) * samplesPerBeat * (1.0 / 24576.0);
+    if (! (samplesPerTick >= 1.0) || ! std::isfinite (samplesPerTick))
+        return;
+
+    long long restartAt = -1;
+    if (positionInfo.isPlaying && patternSamples > 0.0 && std::isfinite (positionInfo.timeInSeconds))
+    {
+        const double into = std::fmod (rate * positionInfo.timeInSeconds, patternSamples);
+        const double until = std::ceil (std::fmod (patternSamples - into, patternSamples));
+        if (until >= 0.0 && until < (double) frames)
+            restartAt = (long long) until;
+    }
+
+    arpOutput.clear();
+    auto event = midi.cbegin();
+    const auto end = midi.cend();
+    for (int p = 0; p < frames;)
+    {
+        arpScratch.clear();
+        for (; event != end && (*event).samplePosition <= p; ++event)
+        {
+            const auto& e = *event;
+            const int status = e.numBytes > 0 ? e.data[0] & 0xf0 : 0;
+            const int data1 = e.numBytes > 1 ? e.data[1] & 0x7f : 0;
+            const int data2 = e.numBytes > 2 ? e.data[2] & 0x7f : 0;
+            if (status == 0x90 && data2 > 0)
+            {
+                if (arp.noteOn (arpScratch, data1, data2))
+                    arpTickPhase = 0.0;
+            }
+            else if (status == 0x80 || status == 0x90)
+                arp.noteOff (data1);
+            else if (status == 0xb0 && data1 == 64)
+                arp.setSustain (data2);
+            else
+                arpOutput.addEvent (e.data, e.numBytes, p);
+        }
+
+        // A tempo that rose since the last block can leave the phase past a
+        // tick: one tick runs here, and the walk goes on from here.
+        arpTickPhase = std::min (arpTickPhase, samplesPerTick);
+        const int toTick = (int) std::ceil (samplesPerTick - arpTickPhase);
+        int len = std::min (toTick, frames - p);
+        if (event != end)
+            len = std::min (len, (*event).samplePosition - p);
+        if (p == restartAt)
+            arp.restart();
+        if (restartAt >= 0 && p < restartAt)
+            len = std::min (len, (int) (restartAt - p));
+
+        arpTickPhase += len;
+        if (len == toTick)
+        {
+            arpTickPhase -= samplesPerTick;
+            arp.tick (arpScratch);
+        }
+
+        // Glide note-ons are stamped 1 and go ahead of the rest, both in order.
+        for (int stamp : { 1, 0 })
+            for (const auto m : arpScratch)
+                if (m.samplePosition == stamp)
+                    arpOutput.addEvent (m.data, m.numBytes, p);
+
+        p += len;
+    }
+
+    midi.swapWith (arpOutput);
 }
 
 void VarnelAudioProcessor::updateEngineClock()
@@ -211,6 +328,16 @@ void VarnelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     readTransport();
     postEditorRequests (midi);
     pushChangedValues();
+
+    if (synth->arpEnabled)
+        runArpeggiator (midi, frames);
+    else if (arpWasOn)
+    {
+        arpWasOn = false;
+        arpTickPhase = 0.0;
+        midi.addEvent (juce::MidiMessage (0xb0, 123, 0), 0);
+    }
+
     updateEngineClock();
 
     float* left = buffer.getWritePointer (0);
@@ -255,5 +382,7 @@ std::array<int, tulvo::kNumStatistics> VarnelAudioProcessor::readStatistics()
 
 bool VarnelAudioProcessor::takeVoiceStealFlag() { return synth->globals.voiceStolen.exchange (false); }
 
-// The arpeggiator's step comes with the arpeggiator; until then there is none.
-int VarnelAudioProcessor::getArpeggiatorStep() const { return -1; }
+int VarnelAudioProcessor::getArpeggiatorStep() const
+{
+    return synth->arpEnabled ? arpeggiator->displayStep() : -1;
+}

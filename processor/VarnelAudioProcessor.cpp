@@ -52,11 +52,15 @@ VarnelAudioProcessor::VarnelAudioProcessor()
     loadBank (0);
 
     synth = tulvo::createSynth (this);
+    arpeggiator = std::make_unique<tulvo::Arpeggiator> (synth->globals.random);
+    arpOutput.ensureSize (4096);
+    arpScratch.ensureSize (1024);
 }
 
 VarnelAudioProcessor::~VarnelAudioProcessor()
 {
     // The engine goes first: nothing may call back into a half-destroyed host.
+    arpeggiator.reset();
     synth.reset();
 }
 

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "Arpeggiator.h"
 #include "ParameterTables.h"
 #include "Synth.h"
 #include "WaveSet.h"
@@ -214,6 +215,10 @@ public:
 
     tulvo::SynthPointer synth;
 
+    // The arpeggiator speaks MIDI, so it lives beside the engine rather than
+    // inside it; its values arrive with the engine's.
+    std::unique_ptr<tulvo::Arpeggiator> arpeggiator;
+
     EngineSendCache<int, tulvo::kNumAttributes> lastSentAttributes;
     EngineSendCache<float, tulvo::kNumParameters> lastSentParameters;
 
@@ -246,6 +251,10 @@ private:
     void pushChangedValues();
     void updateEngineClock();
     void applyMidiEvent (const juce::MidiMessageMetadata& event);
+    void routeToArpeggiator (int parameter, int value);
+    void runArpeggiator (juce::MidiBuffer& midi, int frames);
+
+    juce::MidiBuffer arpOutput, arpScratch;
 
     std::array<float, 2 * kScratchFrames> renderScratch {};
 

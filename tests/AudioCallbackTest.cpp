@@ -314,3 +314,73 @@ TEST (AudioCallback, EveryEffectAtItsExtremesStaysFiniteAndWithinFullScale)
         }
     }
 }
+
+namespace
+{
+struct Stamped
+{
+    int sample;
+    std::vector<int> bytes;
+    bool operator== (const Stamped& o) const { return sample == o.sample && bytes == o.bytes; }
+};
+
+std::vector<Stamped> messagesOf (const juce::MidiBuffer& midi, int offset = 0)
+{
+    std::vector<Stamped> out;
+    for (const auto m : midi)
+        out.push_back ({ m.samplePosition + offset, std::vector<int> (m.data, m.data + m.numBytes) });
+    return out;
+}
+} // namespace
+
+// With "A Enabled" on the block's keys go to the arpeggiator, whose notes
+// replace them at its steps: the default pattern plays the held chord on
+// steps 0, 2, 4 and 6 of sixteenths, 6000 samples apart at 120 BPM and 48 kHz.
+TEST (AudioCallback, TheArpeggiatorPlaysTheHeldKeysOnItsSteps)
+{
+    CallbackFixture f;
+    f.processor.setParameter (findParameterIndex ("A Enabled"), 1.0f);
+
+    juce::MidiBuffer keys;
+    keys.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 0);
+    f.process (keys, 1000);
+
+    const auto first = messagesOf (keys);
+    ASSERT_FALSE (first.empty());
+    EXPECT_EQ (first.front(), (Stamped { 0, { 0xb0, 123, 0 } }));  // switched on: All Notes Off
+    EXPECT_EQ (std::find (first.begin(), first.end(), Stamped { 0, { 0x90, 60, 90 } }), first.end())
+        << "the key itself goes to the arpeggiator, not on";
+    EXPECT_NE (std::find (first.begin(), first.end(), Stamped { 0, { 0x90, 60, 100 } }), first.end())
+        << "the first step plays it with the step's velocity";
+
+    std::vector<int> noteOnSamples;
+    for (const auto& m : first)
+        if ((m.bytes[0] & 0xf0) == 0x90 && m.bytes[2] > 0)
+            noteOnSamples.push_back (m.sample);
+    int position = 1000;
+    for (int block = 0; block < 45; ++block)
+    {
+        juce::MidiBuffer none;
+        if (block == 2)
+            none.addEvent (juce::MidiMessage::controllerEvent (1, 1, 50), 300);
+        f.process (none, 1000);
+        if (block == 2)
+        {
+            const auto passed = messagesOf (none);
+            EXPECT_NE (std::find (passed.begin(), passed.end(), Stamped { 300, { 0xb0, 1, 50 } }), passed.end())
+                << "other messages pass through at their sample";
+        }
+        for (const auto& m : messagesOf (none, position))
+            if ((m.bytes[0] & 0xf0) == 0x90 && m.bytes[2] > 0)
+                noteOnSamples.push_back (m.sample);
+        position += 1000;
+    }
+    EXPECT_EQ (noteOnSamples, (std::vector<int> { 0, 12000, 24000, 36000 }));
+    EXPECT_GT (f.engine().countActiveSlots(), 0);
+
+    // Switched off: All Notes Off once more, and keys reach the engine again.
+    f.processor.setParameter (findParameterIndex ("A Enabled"), 0.0f);
+    juce::MidiBuffer off;
+    f.process (off, 64);
+    EXPECT_EQ (messagesOf (off), (std::vector<Stamped> { { 0, { 0xb0, 123, 0 } } }));
+}

@@ -40,7 +40,10 @@ std::unique_ptr<Wave> makeWave (const std::vector<std::int16_t>& values, int roo
     w->sampleRate = fileRate;
     w->rootKey = root;
     w->fraction = fraction;
-    w->cycleLength = (float) (2.0 * fileRate / (440.0 * std::pow (2.0, (root + fraction - 69.0) / 12.0)));
+    // Waves with unusable rates are part of the extremes: keep the helper
+    // itself from dividing by them.
+    const double rootHz = 440.0 * std::pow (2.0, (root + fraction - 69.0) / 12.0);
+    w->cycleLength = rootHz > 0.0 && std::isfinite (rootHz) ? (float) (2.0 * fileRate / rootHz) : 0.0f;
     if (loopStart >= 0)
     {
         w->loopCount = 1;
