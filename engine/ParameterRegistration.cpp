@@ -123,11 +123,12 @@ void setDistortionType (Synth& synth, int value) { synth.distortion.setType (val
 void setMidiSolo (Synth& synth, int value) { synth.setMidiSolo (value); }
 void setArpEnabled (Synth& synth, int value) { synth.arpEnabled = value != 0; }
 
-// Settings whose units (the arpeggiator's clock and lanes) take
-// them over when they are built; bound now so that every parameter has its
-// one binding of the right kind.
-void setPending (Synth&, int) {}
-void setPendingInRange (Synth&, int, int) {}
+// The arpeggiator's settings: the arpeggiator lives beside the engine (it
+// writes MIDI for the host) and the processor hands it these values as it
+// pushes them here, so the engine only keeps their bindings, texts and
+// last values.
+void forArpeggiator (Synth&, int) {}
+void forArpeggiatorLane (Synth&, int, int) {}
 
 //------------------------------------------------------------------------------
 
@@ -247,15 +248,15 @@ const Row rows[] = {
     engine ("Delay Sync", setDelaySync),
     engine ("Delay Cross", setDelayCross),
     engine ("A Enabled", setArpEnabled),
-    engine ("A Steps", setPending),
-    engine ("A Mode", setPending, &text<arpModeText>),
-    engine ("A Octaves", setPending),
-    engine ("A Trigger", setPending, &text<arpTriggerText>),
-    engine ("A Clock", setPending, &text<arpClockText>),
-    engine ("A Length", setPending, &text<arpLengthText>),
-    engine ("A Swing", setPending, &text<arpSwingText>),
-    engine ("A Vel Mix", setPending, &text<arpVelMixText>),
-    ranged ("A V00", 32, setPendingInRange),
+    engine ("A Steps", forArpeggiator),
+    engine ("A Mode", forArpeggiator, &text<arpModeText>),
+    engine ("A Octaves", forArpeggiator),
+    engine ("A Trigger", forArpeggiator, &text<arpTriggerText>),
+    engine ("A Clock", forArpeggiator, &text<arpClockText>),
+    engine ("A Length", forArpeggiator, &text<arpLengthText>),
+    engine ("A Swing", forArpeggiator, &text<arpSwingText>),
+    engine ("A Vel Mix", forArpeggiator, &text<arpVelMixText>),
+    ranged ("A V00", 32, forArpeggiatorLane),
     engine ("MIDI Solo", setMidiSolo),
     engine ("Chorus Mix", setChorusMix),
     engine ("Chorus Frequency", setChorusFrequency, &text<chorusFrequencyText>),
@@ -280,8 +281,8 @@ const Row rows[] = {
     engine ("F2 LFO Mode", setLfoMode<kFilter2Lfo, 123>, lfoMode),
     voice ("F2 LFO Smooth", voiceSetters::lfoSmooth<Voice::filter2Lfo>),
     // Both modulation lanes share one setter, which tells them apart by index.
-    ranged ("A M1 00", 32, setPendingInRange),
-    ranged ("A M2 00", 32, setPendingInRange),
+    ranged ("A M1 00", 32, forArpeggiatorLane),
+    ranged ("A M2 00", 32, forArpeggiatorLane),
     engine ("Filter Alt", setFilterAlt),
     engine ("Filter Alt 2", setFilterAlt2),
     voice ("F LFO Fade-in", voiceSetters::lfoFadeIn<Voice::filterLfo>),
@@ -293,7 +294,7 @@ const Row rows[] = {
     engine ("Distortion Type", setDistortionType, &text<distortionTypeText>),
     engine ("Portamento Mode", setPortamentoMode, &text<portamentoModeText>),
     ranged ("Tuning C", 12, setKeyTuning, cents),
-    ranged ("A Glide 00", 32, setPendingInRange),
+    ranged ("A Glide 00", 32, forArpeggiatorLane),
 };
 
 } // namespace
