@@ -15,9 +15,14 @@ void VarnelAudioProcessor::loadBank (int index)
     if (index < 0 || index >= banks.size())
         return;
 
-    // The arpeggio lock's carry-over across a bank change joins here: remember
-    // the current program's arpeggiator values, and give it back its own
-    // values when it had taken over locked ones.
+    // The lock carries the pattern into the new bank's first program; the
+    // old program is about to be overwritten, yet its own values go back
+    // first so that savedArpValues never outlives the program it belongs to.
+    std::map<int, float> carried;
+    if (arpLock)
+        carried = lockedArpValuesOf (currentProgram);
+
+    giveBackSavedArpValues();
 
     for (auto& program : programs)
     {
@@ -28,6 +33,8 @@ void VarnelAudioProcessor::loadBank (int index)
     const juce::File bank = banks[index];
     if (isLegacyBankFile (bank))
     {
+        // The conversion selects program 0 through setCurrentProgram, which
+        // applies the lock itself with the imported values.
         importLegacyBank (index);
         return;
     }
@@ -47,8 +54,8 @@ void VarnelAudioProcessor::loadBank (int index)
         programs[(size_t) program].name = Xml::attributeOr (*document, "Name", "-");
     }
 
-    // The arpeggio lock joins here a second time: program 0 takes the
-    // remembered arpeggiator values, keeping its own to give back later.
+    if (arpLock)
+        carryArpValuesInto (0, carried);
 
     currentProgram = 0;
     pendingAllSoundOff.exchange (1);

@@ -1,10 +1,12 @@
 #include "VarnelAudioProcessor.h"
 
+#include "ArpeggioPresets.h"
 #include "BankList.h"
 #include "Noise.h"
 #include "ParameterNormalisation.h"
 #include "WaveLoader.h"
 #include "WaveRegistry.h"
+#include "XmlHelpers.h"
 
 using tulvo::kNumAttributes;
 using tulvo::kNumParameters;
@@ -27,6 +29,7 @@ VarnelAudioProcessor::VarnelAudioProcessor()
 
     WaveRegistry::build (DataFolder::waves(), waveBanks, waveNames, waveIdToPath, wavePathToId);
     DataFolder::ensureExists (DataFolder::arpeggios());
+    loadArpeggioSlots();
 
     lastPitchWheel = 8192;
     lastModWheel = 0;
@@ -149,8 +152,17 @@ void VarnelAudioProcessor::setCurrentProgram (int index)
     if (! isProgramIndex (index))
         return;
 
-    // The arpeggio lock's carry-over between programs joins here, before the
-    // switch.
+    // The lock keeps the pattern playing across the change: the program being
+    // left gets its own pattern back, the new one lends its own to
+    // savedArpValues until it is left in turn.
+    std::map<int, float> carried;
+    if (arpLock)
+        carried = lockedArpValuesOf (currentProgram);
+
+    giveBackSavedArpValues();
+
+    if (arpLock)
+        carryArpValuesInto (index, carried);
 
     currentProgram = index;
     pendingAllSoundOff.exchange (1);
@@ -315,4 +327,112 @@ void VarnelAudioProcessor::setProgramDefaults (ProgramValues& values)
     // Whichever program the values belong to, the current one is sent again.
     lastSentParameters.markAllForResend();
     lastSentAttributes.markAllForResend();
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> VarnelAudioProcessor::arpeggioToXml (int program) const
+{
+    if (! isProgramIndex (program))
+        return nullptr;
+
+    return ArpeggioPresets::write (programs[(size_t) program].values.parameters);
+}
+
+void VarnelAudioProcessor::setArpeggioDefaults (ProgramValues* values, ArpeggioSlot* slot)
+{
+    for (const int i : ArpeggioPresets::presetIndices())
+    {
+        const float value = normalizeParameter (parameterDescriptors[i]->defaultValue, *parameterDescriptors[i]);
+        if (values != nullptr)
+        {
+            values->parameters[i] = value;
+            lastSentParameters.resend[(size_t) i] = true;
+        }
+        if (slot != nullptr)
+            slot->parameters[i] = value;
+    }
+}
+
+void VarnelAudioProcessor::arpeggioFromXml (ProgramValues* values, ArpeggioSlot* slot, const juce::XmlElement* xml)
+{
+    if (xml == nullptr)
+    {
+        setArpeggioDefaults (values, slot);
+        return;
+    }
+
+    ArpeggioPresets::read (values != nullptr ? values->parameters : nullptr,
+                           slot != nullptr ? slot->parameters : nullptr, *xml);
+}
+
+void VarnelAudioProcessor::selectArpeggio (int slot)
+{
+    if (slot < 0 || slot >= kNumArpeggios)
+        return;
+
+    // No notification: the audio callback finds the changed values by
+    // comparison at its next block, the editor at its next refresh.
+    currentArpeggio = slot;
+    auto& values = programs[(size_t) currentProgram].values;
+    for (const int i : ArpeggioPresets::presetIndices())
+        values.parameters[i] = arpeggios[(size_t) slot].parameters[i];
+}
+
+void VarnelAudioProcessor::loadArpeggioSlots()
+{
+    for (auto& slot : arpeggios)
+    {
+        slot.name = juce::String();
+        setArpeggioDefaults (nullptr, &slot);
+    }
+
+    // In the listing's order, so of two files for one slot the later wins.
+    const auto files = DataFolder::arpeggios().findChildFiles (juce::File::findFiles, false, "*.xml");
+    for (const auto& file : files)
+    {
+        const int slot = ArpeggioPresets::slotForFileName (file.getFileNameWithoutExtension());
+        if (slot < 0)
+            continue;
+
+        const auto document = Xml::parseFile (file);
+        if (document == nullptr || ! Xml::hasTag (*document, "VarnelArpeggio"))
+            continue;
+
+        arpeggioFromXml (nullptr, &arpeggios[(size_t) slot], document.get());
+        arpeggios[(size_t) slot].name = Xml::attributeOr (*document, "Name", "-");
+    }
+}
+
+std::map<int, float> VarnelAudioProcessor::lockedArpValuesOf (int program) const
+{
+    std::map<int, float> values;
+    if (! isProgramIndex (program))
+        return values;
+
+    for (const int i : tulvo::getArpParameterIndices())
+        values[i] = programs[(size_t) program].values.parameters[i];
+    return values;
+}
+
+void VarnelAudioProcessor::giveBackSavedArpValues()
+{
+    if (savedArpValues.empty())
+        return;
+
+    auto& values = programs[(size_t) currentProgram].values;
+    for (const int i : tulvo::getArpParameterIndices())
+        if (const auto saved = savedArpValues.find (i); saved != savedArpValues.end())
+            values.parameters[i] = saved->second;
+    savedArpValues.clear();
+}
+
+void VarnelAudioProcessor::carryArpValuesInto (int program, const std::map<int, float>& carried)
+{
+    if (! isProgramIndex (program))
+        return;
+
+    auto& values = programs[(size_t) program].values;
+    savedArpValues = lockedArpValuesOf (program);
+    for (const auto& [i, value] : carried)
+        values.parameters[i] = value;
 }

@@ -175,6 +175,24 @@ public:
     // nowhere to write or the write failed.
     bool storeProgram (int program);
 
+    //==========================================================================
+    // Arpeggio presets
+
+    // The program's arpeggio pattern as a `VarnelArpeggio` element without a
+    // name; null for an index outside 0..127.
+    std::unique_ptr<juce::XmlElement> arpeggioToXml (int program) const;
+
+    // The table defaults of the pattern into either target; both may be null.
+    void setArpeggioDefaults (ProgramValues* values, ArpeggioSlot* slot);
+
+    // Merges a `VarnelArpeggio` element into either target; null gives the
+    // defaults, an element of another kind changes nothing.
+    void arpeggioFromXml (ProgramValues* values, ArpeggioSlot* slot, const juce::XmlElement* xml);
+
+    // Makes the slot current and copies its pattern into the current program;
+    // "A Enabled" stays. Slots outside 0..127 are ignored.
+    void selectArpeggio (int slot);
+
     // The file name of the current bank entry, "" when there is none.
     juce::String getCurrentBankFileName() const;
 
@@ -241,6 +259,13 @@ private:
     void importLegacyBank (int index);
     void readLegacyProgram (int program, const juce::XmlElement& preset);
     bool writeProgramFile (int program, const juce::File& file) const;
+
+    void loadArpeggioSlots();
+
+    // The arpeggio lock's three steps, shared by program and bank changes.
+    std::map<int, float> lockedArpValuesOf (int program) const;
+    void giveBackSavedArpValues();
+    void carryArpValuesInto (int program, const std::map<int, float>& carried);
 
     int findBankForChunk (const juce::String& name) const;
     void restoreBankChunk (const juce::XmlElement& root);

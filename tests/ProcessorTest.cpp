@@ -135,7 +135,8 @@ TEST (Processor, ParametersAreStoredAsGivenAndReadBackAsIntegersOfTheRange)
     EXPECT_EQ (processor.getParameter (steps), 1.5f);
     EXPECT_EQ (processor.getParameterInt (steps), 32);
     EXPECT_EQ (processor.arpeggios[5].parameters[steps], 1.5f);
-    EXPECT_EQ (processor.arpeggios[0].parameters[steps], 0.0f);
+    // Only the current slot's copy changes; the others keep their defaults.
+    EXPECT_EQ (processor.arpeggios[0].parameters[steps], normalizeParameter (16, *tulvo::parameterDescriptors[steps]));
 
     processor.setParameter (steps, std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ (processor.getParameterInt (steps), 1);
