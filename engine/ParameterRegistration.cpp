@@ -74,10 +74,13 @@ void setGlobalFinetune (Synth& synth, int value)
     synth.globals.tuning = 440.0f * std::exp2 ((float) (value - 50) * 0.00083333335f);
 }
 
+// Looked up when the library loads, so the audio thread never waits on a
+// first-use guard.
+const int kTuningC = findParameterIndex ("Tuning C");
+
 void setKeyTuning (Synth& synth, int index, int value)
 {
-    static const int tuningC = findParameterIndex ("Tuning C");
-    synth.globals.keyTuning[index - tuningC] = (float) (value - 50) * 0.01f;
+    synth.globals.keyTuning[index - kTuningC] = (float) (value - 50) * 0.01f;
 }
 
 void setPortamentoMode (Synth& synth, int value) { synth.globals.portamentoMode = value; }

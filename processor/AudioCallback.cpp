@@ -56,6 +56,13 @@ void copyTransport (const juce::AudioPlayHead::PositionInfo& position,
 }
 
 constexpr int kSubBlockFrames = VarnelAudioProcessor::kScratchFrames;
+
+// Looked up when the library loads, so the audio thread never waits on a
+// first-use guard.
+const int kArpSteps = tulvo::findParameterIndex ("A Steps");
+const int kArpFirstVelocity = tulvo::findParameterIndex ("A V00");
+const int kArpFirstMod = tulvo::findParameterIndex ("A M1 00");
+const int kArpFirstGlide = tulvo::findParameterIndex ("A Glide 00");
 constexpr float kOutputScale = 1.0f / 32768.0f;
 
 } // namespace
@@ -140,10 +147,7 @@ void VarnelAudioProcessor::pushChangedValues()
 
 void VarnelAudioProcessor::routeToArpeggiator (int parameter, int value)
 {
-    static const int steps = tulvo::findParameterIndex ("A Steps");
-    static const int firstVelocity = tulvo::findParameterIndex ("A V00");
-    static const int firstMod = tulvo::findParameterIndex ("A M1 00");
-    static const int firstGlide = tulvo::findParameterIndex ("A Glide 00");
+    const int steps = kArpSteps, firstVelocity = kArpFirstVelocity, firstMod = kArpFirstMod, firstGlide = kArpFirstGlide;
 
     tulvo::Arpeggiator& arp = *arpeggiator;
     switch (parameter - steps)
