@@ -183,6 +183,7 @@ void VarnelAudioProcessor::runArpeggiator (juce::MidiBuffer& midi, int frames)
         arpWasOn = true;
         midi.addEvent (juce::MidiMessage (0xb0, 123, 0), 0);
         arp.forgetNotes();
+        arpTickDue = false;
     }
 
     const double samplesPerBeat = rate / (positionInfo.bpm * (1.0 / 60.0));
@@ -215,7 +216,10 @@ void VarnelAudioProcessor::runArpeggiator (juce::MidiBuffer& midi, int frames)
             if (status == 0x90 && data2 > 0)
             {
                 if (arp.noteOn (arpScratch, data1, data2))
+                {
                     arpTickPhase = 0.0;
+                    arpTickDue = true;
+                }
             }
             else if (status == 0x80 || status == 0x90)
                 arp.noteOff (data1);
@@ -225,15 +229,25 @@ void VarnelAudioProcessor::runArpeggiator (juce::MidiBuffer& midi, int frames)
                 arpOutput.addEvent (e.data, e.numBytes, p);
         }
 
+        if (p == restartAt)
+            arp.restart();
+
+        // Each tick sounds where its tick period begins, however the period
+        // is cut by events and block ends (it would otherwise land at the
+        // start of the period's last piece).
+        if (arpTickDue)
+        {
+            arp.tick (arpScratch);
+            arpTickDue = false;
+        }
+
         // A tempo that rose since the last block can leave the phase past a
-        // tick: one tick runs here, and the walk goes on from here.
+        // period's end: the next tick then comes at once.
         arpTickPhase = std::min (arpTickPhase, samplesPerTick);
-        const int toTick = (int) std::ceil (samplesPerTick - arpTickPhase);
+        const int toTick = std::max (1, (int) std::ceil (samplesPerTick - arpTickPhase));
         int len = std::min (toTick, frames - p);
         if (event != end)
             len = std::min (len, (*event).samplePosition - p);
-        if (p == restartAt)
-            arp.restart();
         if (restartAt >= 0 && p < restartAt)
             len = std::min (len, (int) (restartAt - p));
 
@@ -241,7 +255,7 @@ void VarnelAudioProcessor::runArpeggiator (juce::MidiBuffer& midi, int frames)
         if (len == toTick)
         {
             arpTickPhase -= samplesPerTick;
-            arp.tick (arpScratch);
+            arpTickDue = true;
         }
 
         // Glide note-ons are stamped 1 and go ahead of the rest, both in order.
@@ -339,6 +353,7 @@ void VarnelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     {
         arpWasOn = false;
         arpTickPhase = 0.0;
+        arpTickDue = false;
         midi.addEvent (juce::MidiMessage (0xb0, 123, 0), 0);
     }
 

@@ -245,6 +245,7 @@ public:
     int currentArpeggio = 0;
 
     double arpTickPhase = 0.0;
+    bool arpTickDue = false;  // a tick period begins at the next position the walk reaches
     bool arpWasOn = false;
     bool arpLock = false;
 

@@ -365,4 +365,47 @@ TEST_F (PluginEndToEnd, AProgramPlaysItsWaveFromAWaveBank)
     EXPECT_NEAR (hz, 440.0, 440.0 * 0.001);
 }
 
+// A program with the arpeggiator on, played while the host's transport
+// runs: the held key comes back to the host as the pattern's notes, on its
+// steps and restarting with the host's bar.
+TEST_F (PluginEndToEnd, TheArpeggiatorPlaysInStepWithTheHost)
+{
+    const std::string program = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VarnelProgram Version=\"5\" Name=\"Arp\">\n"
+                                "<Parameters><Parameter Name=\"A Enabled\" Value=\"0.75\"/></Parameters>\n"
+                                "<Attributes/>\n<Waves/>\n</VarnelProgram>\n";
+    const auto bank = home / "Documents" / "Ostravel" / "Varnel" / "Banks" / "Arp";
+    std::filesystem::create_directories (bank);
+    writeFile (bank / "001.xml", program.data(), program.size());
+
+    // One key held for two and a half seconds (five beats at 120 BPM).
+    const unsigned char smf[] = {
+        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+        'M', 'T', 'r', 'k', 0, 0, 0, 13,
+        0x00, 0x90, 60, 90,
+        0x83, 0x60, 0x80, 60, 0,
+        0x00, 0xff, 0x2f, 0x00,
+    };
+    writeFile (home / "held.mid", smf, sizeof smf);
+
+    int exitCode = -1;
+    host ("render " + plugin() + " " + path ("held.mid") + " " + path ("arp.wav") + " --rate 48000 --block 480 --tail 0.1"
+              + " --midi-out " + path ("arp.txt"),
+          &exitCode);
+    ASSERT_EQ (exitCode, 0);
+
+    std::vector<long> noteOns;
+    std::ifstream events (home / "arp.txt");
+    for (std::string line; std::getline (events, line);)
+    {
+        long frame = 0;
+        unsigned status = 0, note = 0, velocity = 0;
+        if (std::sscanf (line.c_str(), "%ld %x %x %x", &frame, &status, &note, &velocity) == 4
+            && (status & 0xf0) == 0x90 && velocity > 0)
+            noteOns.push_back (frame);
+    }
+    // Sixteenths are 6000 frames; the default pattern sounds on steps 0, 2,
+    // 4 and 6 of 16, and begins again at the next bar (96000 frames).
+    EXPECT_EQ (noteOns, (std::vector<long> { 0, 12000, 24000, 36000, 96000, 108000 }));
+}
+
 } // namespace
