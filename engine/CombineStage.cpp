@@ -11,7 +11,6 @@ namespace tulvo
 
 namespace
 {
-constexpr int kLanes = 4;
 constexpr float kBitScale = 32767.0f;
 constexpr float kBitUnit = 3.0518509e-5f;      // 1 / 32767
 constexpr float kPhaseScale = 2147483648.0f;   // 2^31
@@ -198,7 +197,7 @@ void combineByMode (int mode, float* a, const float* b, int frames) noexcept
 }
 
 //==============================================================================
-void applyLevel (float* buffer, int frames, LevelRamp& level) noexcept
+void applyLevel (float* buffer, int frames, LaneRamp& level) noexcept
 {
     __m128 value = _mm_load_ps (level.value);
     const __m128 step = _mm_load_ps (level.step);

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "LaneRamp.h"
+
 #include <cstdint>
 
 namespace tulvo
 {
 
 struct Oscillator;
-struct LevelRamp;
 
 // The 29 ways two oscillator signals meet, by the value of "Combine" and
 // "Combine 2". The "dt" twins compute as their plain partners; they differ
@@ -72,7 +73,7 @@ void combineRotate (float* a, const float* b, int frames) noexcept;
 void combineByMode (int mode, float* a, const float* b, int frames) noexcept;
 
 // Multiplies each frame by the lane's level, stepping the level per frame.
-void applyLevel (float* buffer, int frames, LevelRamp& level) noexcept;
+void applyLevel (float* buffer, int frames, LaneRamp& level) noexcept;
 
 // The cross-feed "Oscillator Leakage" 0..100 as its factor (leakage/100)^2.
 float leakageFactor (int leakage) noexcept;

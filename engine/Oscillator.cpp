@@ -16,7 +16,6 @@ namespace tulvo
 
 namespace
 {
-constexpr int kLanes = Oscillator::kLanes;
 constexpr float kTickFraction = 1.0f / 64.0f;
 constexpr float kUnitOfPhase = 4.656612873e-10f;  // 2^-31: a signed phase as -1..+1
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LaneRamp.h"
+
 #include <cstdint>
 
 namespace DrevSynth
@@ -41,23 +43,6 @@ struct OscillatorSettings
         s.sampleRate = g.sampleRate;
         return s;
     }
-};
-
-// A per-lane level that the voice sets once per control tick and the kernels
-// ramp per frame.
-struct alignas (16) LevelRamp
-{
-    float value[4] {};
-    float step[4] {};
-
-    void set (int lane, float v) noexcept
-    {
-        value[lane] = v;
-        step[lane] = 0.0f;
-    }
-
-    // Reach v after one tick of 64 frames from wherever rendering left it.
-    void rampTo (int lane, float v) noexcept { step[lane] = (v - value[lane]) * (1.0f / 64.0f); }
 };
 
 // What a sample-wave oscillator keeps per lane.
@@ -207,8 +192,8 @@ struct alignas (16) OscillatorBank
     static constexpr int kScratchFrames = 256;
 
     Oscillator oscillators[kOscillators];
-    LevelRamp level2;
-    LevelRamp level3;
+    LaneRamp level2;
+    LaneRamp level3;
 
     // Voice start, before the first tick: every oscillator of the lane starts
     // at `startPhase` (0..1 of a cycle; 0 unless Random Phase is on), and each
