@@ -2,6 +2,7 @@
 
 #include "NumberText.h"
 #include "ParameterNormalisation.h"
+#include "ProgramDocument.h"
 #include "ParameterTables.h"
 #include "XmlHelpers.h"
 
@@ -61,34 +62,16 @@ bool read (float* values, float* slot, const juce::XmlElement& element)
     if (list == nullptr)
         return false;
 
-    for (const auto* entry : Xml::childElements (*list))
-    {
-        const juce::String name = Xml::attributeOr (*entry, "Name", {});
-        const int index = tulvo::findParameterIndex (name.toRawUTF8());
-        if (index < 0 || index >= kNumParameters)
-            continue;
-
-        double value = 0.0;
-        if (const auto text = Xml::findAttribute (*entry, "Value"))
-        {
-            // A value that is no number keeps the old one rather than
-            // silently becoming 0, as in program files.
-            const auto parsed = NumberText::parseDouble (*text);
-            if (! parsed)
-                continue;
-            value = *parsed;
-        }
-
-        // Beyond the float range the narrowing gives an infinity, and a NaN
-        // would poison every later comparison: both become the value of the
-        // range end they denormalise to.
-        static_assert (std::numeric_limits<float>::is_iec559);
-        const float narrowed = definedParameterValue (static_cast<float> (value), *tulvo::parameterDescriptors[index]);
+    // A NaN would poison every later comparison and an infinity has no
+    // place in the range: both become the value of the range end they
+    // denormalise to.
+    ProgramDocument::forEachParameter (*list, [&] (int index, float value) {
+        const float defined = definedParameterValue (value, *tulvo::parameterDescriptors[index]);
         if (values != nullptr)
-            values[index] = narrowed;
+            values[index] = defined;
         if (slot != nullptr)
-            slot[index] = narrowed;
-    }
+            slot[index] = defined;
+    });
     return true;
 }
 

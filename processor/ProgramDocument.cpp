@@ -25,29 +25,10 @@ juce::String waveAttributeName (int oscillator)
 
 void readParameters (Values& values, const juce::XmlElement& parameters, int version)
 {
-    for (const auto* entry : Xml::childElements (parameters))
-    {
-        const juce::String name = Xml::attributeOr (*entry, "Name", {});
-        const int index = tulvo::findParameterIndex (name.toRawUTF8());
-        if (index < 0 || index >= kNumParameters)
-            continue;
-
-        double value = 0.0;
-        if (const auto text = Xml::findAttribute (*entry, "Value"))
-        {
-            const auto parsed = NumberText::parseDouble (*text);
-            if (! parsed)
-                continue;
-            value = *parsed;
-        }
-
-        // With IEEE floats a double beyond the float range narrows to an
-        // infinity, which definedParameterValue then pins to the range's end.
-        static_assert (std::numeric_limits<float>::is_iec559);
-        const float narrowed = static_cast<float> (value);
-        const float converted = ProgramVersion::convertParameter (version, index, narrowed);
+    ProgramDocument::forEachParameter (parameters, [&] (int index, float value) {
+        const float converted = ProgramVersion::convertParameter (version, index, value);
         values.parameters[index] = definedParameterValue (converted, *tulvo::parameterDescriptors[index]);
-    }
+    });
 }
 
 void readAttributes (Values& values, const juce::XmlElement& attributes)
@@ -91,6 +72,32 @@ juce::String readWaves (Values& values, const juce::XmlElement& waves, const std
     return status;
 }
 } // namespace
+
+void forEachParameter (const juce::XmlElement& parameters, const std::function<void (int index, float value)>& take)
+{
+    for (const auto* entry : Xml::childElements (parameters))
+    {
+        const juce::String name = Xml::attributeOr (*entry, "Name", {});
+        const int index = tulvo::findParameterIndex (name.toRawUTF8());
+        if (index < 0 || index >= tulvo::kNumParameters)
+            continue;
+
+        double value = 0.0;
+        if (const auto text = Xml::findAttribute (*entry, "Value"))
+        {
+            const auto parsed = NumberText::parseDouble (*text);
+            if (! parsed)
+                continue;
+            value = *parsed;
+        }
+
+        // With IEEE floats a double beyond the float range narrows to an
+        // infinity, which the caller's definedParameterValue pins to the
+        // range's end.
+        static_assert (std::numeric_limits<float>::is_iec559);
+        take (index, static_cast<float> (value));
+    }
+}
 
 int findWaveId (const juce::String& path, const std::map<juce::String, int>& wavePathToId)
 {
