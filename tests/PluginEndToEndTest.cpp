@@ -27,6 +27,15 @@ namespace
 
 class PluginEndToEnd : public testing_support::HostTest
 {
+protected:
+    // A bank whose first program is the given document, as the plug-in loads
+    // it at start.
+    void writeFirstProgram (const char* bankName, const std::string& document) const
+    {
+        const auto bank = home / "Documents" / "Ostravel" / "Varnel" / "Banks" / bankName;
+        std::filesystem::create_directories (bank);
+        writeFile (bank / "001.xml", document.data(), document.size());
+    }
 };
 
 TEST_F (PluginEndToEnd, Identity)
@@ -287,9 +296,7 @@ TEST_F (PluginEndToEnd, EveryEffectAtItsExtremesStaysWithinFullScale)
         program += std::string ("<Attribute Name=\"") + name + "\" Value=\"1\"/>\n";
     program += "<Attribute Name=\"Unison Voices\" Value=\"4\"/>\n</Attributes>\n<Waves/>\n</VarnelProgram>\n";
 
-    const auto bank = home / "Documents" / "Ostravel" / "Varnel" / "Banks" / "Extreme";
-    std::filesystem::create_directories (bank);
-    writeFile (bank / "001.xml", program.data(), program.size());
+    writeFirstProgram ("Extreme", program);
 
     // A loud chord over six octaves held for two seconds.
     const unsigned char smf[] = {
@@ -337,9 +344,7 @@ TEST_F (PluginEndToEnd, AProgramPlaysItsWaveFromAWaveBank)
     const std::string program = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VarnelProgram Version=\"5\" Name=\"Sampled\">\n"
                                 "<Parameters><Parameter Name=\"Waveform 1\" Value=\"0.928571\"/></Parameters>\n"
                                 "<Attributes/>\n<Waves Osc1=\"Test.mvk/sine.wav\"/>\n</VarnelProgram>\n";
-    const auto bank = home / "Documents" / "Ostravel" / "Varnel" / "Banks" / "Sampled";
-    std::filesystem::create_directories (bank);
-    writeFile (bank / "001.xml", program.data(), program.size());
+    writeFirstProgram ("Sampled", program);
 
     // Note 60 from 0.5 s to 1.5 s.
     const unsigned char smf[] = {
@@ -373,9 +378,7 @@ TEST_F (PluginEndToEnd, TheArpeggiatorPlaysInStepWithTheHost)
     const std::string program = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VarnelProgram Version=\"5\" Name=\"Arp\">\n"
                                 "<Parameters><Parameter Name=\"A Enabled\" Value=\"0.75\"/></Parameters>\n"
                                 "<Attributes/>\n<Waves/>\n</VarnelProgram>\n";
-    const auto bank = home / "Documents" / "Ostravel" / "Varnel" / "Banks" / "Arp";
-    std::filesystem::create_directories (bank);
-    writeFile (bank / "001.xml", program.data(), program.size());
+    writeFirstProgram ("Arp", program);
 
     // One key held for two and a half seconds (five beats at 120 BPM).
     const unsigned char smf[] = {
