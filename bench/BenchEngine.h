@@ -3,7 +3,7 @@
 // An engine as the plug-in runs it: the default program pushed, 44.1 kHz,
 // 120 BPM, a number of notes held.
 
-#include "Synth.h"
+#include "synth/Synth.h"
 
 #include <vector>
 #include <xmmintrin.h>

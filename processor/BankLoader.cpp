@@ -1,10 +1,10 @@
 // Banks on disk: loading a bank folder or a legacy bank file into the 128
 // program records, reading one program again, and writing program files.
 
-#include "BankFolder.h"
-#include "BankList.h"
+#include "storage/BankFolder.h"
+#include "storage/BankList.h"
+#include "storage/XmlHelpers.h"
 #include "VarnelAudioProcessor.h"
-#include "XmlHelpers.h"
 
 void VarnelAudioProcessor::loadBank (int index)
 {

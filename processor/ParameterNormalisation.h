@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParameterTables.h"
+#include "parameters/ParameterTables.h"
 
 // Host values are floats 0..1; the engine and the editor think in the integers
 // of each parameter's range. Value v means min + v * (max - min + 1), truncated

@@ -3,11 +3,11 @@
 // the preset chunk (the bank name, the current program and its values).
 // Program names travel in neither: they are those of the bank's files.
 
-#include "BankList.h"
-#include "ChunkBlock.h"
-#include "NumberText.h"
+#include "storage/BankList.h"
+#include "storage/ChunkBlock.h"
+#include "storage/NumberText.h"
+#include "storage/XmlHelpers.h"
 #include "VarnelAudioProcessor.h"
-#include "XmlHelpers.h"
 
 namespace
 {

@@ -1,12 +1,12 @@
 #include "VarnelAudioProcessor.h"
 
-#include "ArpeggioPresets.h"
-#include "BankList.h"
-#include "Noise.h"
+#include "oscillators/Noise.h"
 #include "ParameterNormalisation.h"
-#include "WaveLoader.h"
-#include "WaveRegistry.h"
-#include "XmlHelpers.h"
+#include "storage/ArpeggioPresets.h"
+#include "storage/BankList.h"
+#include "storage/XmlHelpers.h"
+#include "wavebanks/WaveLoader.h"
+#include "wavebanks/WaveRegistry.h"
 
 using tulvo::kNumAttributes;
 using tulvo::kNumParameters;

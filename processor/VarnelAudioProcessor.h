@@ -2,10 +2,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "Arpeggiator.h"
-#include "ParameterTables.h"
-#include "Synth.h"
-#include "WaveSet.h"
+#include "arpeggiator/Arpeggiator.h"
+#include "parameters/ParameterTables.h"
+#include "synth/Synth.h"
+#include "waves/WaveSet.h"
 
 #include <array>
 #include <atomic>
