@@ -4,6 +4,7 @@
 #include "BankList.h"
 #include "Noise.h"
 #include "ParameterNormalisation.h"
+#include "VarnelAPE.h"
 #include "WaveLoader.h"
 #include "WaveRegistry.h"
 #include "XmlHelpers.h"
@@ -100,10 +101,8 @@ bool VarnelAudioProcessor::isOutputChannelStereoPair (int) const { return true; 
 bool VarnelAudioProcessor::acceptsMidi() const { return true; }
 bool VarnelAudioProcessor::producesMidi() const { return true; }
 
-// The editor arrives with the skinned panel; until then the host is told
-// there is none.
-juce::AudioProcessorEditor* VarnelAudioProcessor::createEditor() { return nullptr; }
-bool VarnelAudioProcessor::hasEditor() const { return false; }
+juce::AudioProcessorEditor* VarnelAudioProcessor::createEditor() { return new VarnelAPE (*this); }
+bool VarnelAudioProcessor::hasEditor() const { return true; }
 
 //==============================================================================
 int VarnelAudioProcessor::getNumParameters() { return kNumParameters; }

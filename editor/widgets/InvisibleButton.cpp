@@ -1,0 +1,5 @@
+#include "InvisibleButton.h"
+
+InvisibleButton::InvisibleButton (const juce::String& name) : juce::Button (name) {}
+
+void InvisibleButton::paintButton (juce::Graphics&, bool, bool) {}
