@@ -5,6 +5,12 @@
 
 #include <optional>
 
+namespace juce
+{
+// JUCE's Linux message loop, one pass; the plug-in never needs it itself.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace
 {
 
@@ -178,6 +184,31 @@ TEST_F (Editor, SettingsSurviveANewInstance)
     EXPECT_EQ (editor->getWidth(), 1536);
     EXPECT_EQ (editor->getBackgroundImage(), skin::fetchSkinImage (skin::backgroundDark, true));
     EXPECT_NE (editor->getTooltipWindow(), nullptr);
+}
+
+// Written a second after the change, into the application-data folder, with
+// no instance closed.
+TEST_F (Editor, WritesTheSettingsFileASecondAfterAChange)
+{
+    const auto editor = openEditor();
+    editor->setGUISize (2.0f);
+    EXPECT_FALSE (settingsFile().existsAsFile());
+
+    const auto start = juce::Time::getMillisecondCounter();
+    while (! settingsFile().existsAsFile() && juce::Time::getMillisecondCounter() - start < 3000)
+    {
+        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+        juce::Thread::sleep (10);
+    }
+    const auto elapsed = juce::Time::getMillisecondCounter() - start;
+
+    ASSERT_TRUE (settingsFile().existsAsFile());
+    EXPECT_GE (elapsed, 900u);
+    const auto document = juce::parseXML (settingsFile());
+    ASSERT_NE (document, nullptr);
+    const auto* entry = document->getChildByAttribute ("name", "GUISize");
+    ASSERT_NE (entry, nullptr);
+    EXPECT_EQ (entry->getStringAttribute ("val"), "200");
 }
 
 // Key names compare without regard to case, as in files written by hand.
