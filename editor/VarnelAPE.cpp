@@ -109,6 +109,8 @@ void VarnelAPE::applyTheme()
 
 void VarnelAPE::buildLayout()
 {
+    // Only the constructor's build finds the background not yet added; it
+    // adds the two labels itself afterwards.
     const bool firstBuild = background.getParentComponent() == nullptr;
     const auto document = parseLayoutDocument();
 

@@ -4,7 +4,6 @@
 #include "VarnelAPE.h"
 
 #include "EditorSettings.h"
-#include "VarnelAudioProcessor.h"
 #include "skin/SkinImages.h"
 
 // The layout document and the widgets it declares arrive together; until then

@@ -76,6 +76,30 @@ private:
     std::thread thread_;
 };
 
+// Closes an editor left open by an error, before its parent window goes.
+class OpenEditor {
+public:
+    explicit OpenEditor(PluginHost& host) : host_(host) {}
+    ~OpenEditor() { close(); }
+    OpenEditor(const OpenEditor&) = delete;
+    OpenEditor& operator=(const OpenEditor&) = delete;
+
+    void open(void* window) {
+        if (host_.dispatch(vst::EffectOp::EditOpen, 0, 0, window) == 0)
+            throw HostError("plug-in refused to open its editor");
+        open_ = true;
+    }
+
+    void close() {
+        if (open_) host_.dispatch(vst::EffectOp::EditClose);
+        open_ = false;
+    }
+
+private:
+    PluginHost& host_;
+    bool open_ = false;
+};
+
 std::string sizeText(int width, int height) {
     return std::to_string(width) + " x " + std::to_string(height);
 }
@@ -103,8 +127,11 @@ int runEditorCommand(const std::vector<std::string>& arguments) {
     HostWindow window(!parsed.has("--no-error-handler"));
     host.services().setSizeWindowHandler([&window](int width, int height) { window.resize(width, height); });
 
+    OpenEditor editor(host);
+
     std::unique_ptr<AudioThread> audio;
     if (parsed.has("--process")) {
+        if (host.effect().processReplacing == nullptr) throw HostError("plug-in has no processReplacing function");
         host.resume();
         audio = std::make_unique<AudioThread>(host);
     }
@@ -120,8 +147,7 @@ int runEditorCommand(const std::vector<std::string>& arguments) {
         printLine(prefix + "rect " + sizeText(width, height));
 
         window.show(width, height);
-        if (host.dispatch(vst::EffectOp::EditOpen, 0, 0, window.handle()) == 0)
-            throw HostError("plug-in refused to open its editor");
+        editor.open(window.handle());
 
         int idles = 0;
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -141,7 +167,7 @@ int runEditorCommand(const std::vector<std::string>& arguments) {
             printLine("screenshot: " + *screenshot + " " + sizeText(shot.width, shot.height));
         }
 
-        host.dispatch(vst::EffectOp::EditClose);
+        editor.close();
         window.processEvents();
         printLine(prefix + "closed");
     }
