@@ -13,7 +13,15 @@ std::unique_ptr<juce::XmlElement> VarnelAPE::parseLayoutDocument() { return null
 void VarnelAPE::readLayoutElements (const juce::XmlElement& element, juce::Component& parent)
 {
     const bool dark = EditorSettings::readDarkTheme (settings());
-    const int k = hiRes ? 2 : 1;
+
+    // A picture's logical size is its standard picture's, also for the few
+    // that have no double-size twin (the dark tuning panel among them), which
+    // halving the fetched picture's size would shrink.
+    auto place = [this] (juce::ImageComponent& component, const skin::Picture& picture, int x, int y) {
+        component.setImage (skin::fetchSkinImage (picture, hiRes));
+        const auto standard = skin::fetchSkinImage (picture, false);
+        component.setBounds (x, y, standard.getWidth(), standard.getHeight());
+    };
 
     struct Placed
     {
@@ -53,15 +61,9 @@ void VarnelAPE::readLayoutElements (const juce::XmlElement& element, juce::Compo
             panel.component->addMouseListener (this, true);
             panel.component->removeAllChildren();
             if (panel.picture != nullptr)
-            {
-                const auto image = skin::fetchSkinImage (*panel.picture, hiRes);
-                panel.component->setImage (image);
-                panel.component->setBounds (x, y, image.getWidth() / k, image.getHeight() / k);
-            }
+                place (*panel.component, *panel.picture, x, y);
             else
-            {
                 panel.component->setBounds (x, y, e->getIntAttribute ("Width"), e->getIntAttribute ("Height"));
-            }
 
             if (panel.component == &filter1Panel)
                 filter1Panel.setVisible (true);
@@ -74,9 +76,7 @@ void VarnelAPE::readLayoutElements (const juce::XmlElement& element, juce::Compo
             if (patch.component == nullptr)
                 continue;
 
-            const auto image = skin::fetchSkinImage (*patch.picture, hiRes);
-            patch.component->setImage (image);
-            patch.component->setBounds (x, y, image.getWidth() / k, image.getHeight() / k);
+            place (*patch.component, *patch.picture, x, y);
             parent.addChildComponent (patch.component);
         }
     }

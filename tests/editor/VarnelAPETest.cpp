@@ -328,6 +328,23 @@ TEST_F (Editor, LayoutReaderPlacesPanelsAndPatchesByTheirPictures)
     EXPECT_EQ (byName["chorus"]->getParentComponent(), nullptr);
 }
 
+// The dark tuning panel has no double-size twin; it keeps its logical size.
+TEST_F (Editor, APictureWithoutATwinKeepsItsLogicalSize)
+{
+    settings().setValue ("GUISize", 200);
+    settings().setValue ("DarkTheme", true);
+    const auto editor = openEditor();
+    editor->readLayoutElements (*juce::parseXML ("<GUI><Panel Name=\"tuning\" X=\"10\" Y=\"20\"/></GUI>"),
+                                editor->getContent());
+
+    for (const auto* component : editor->getPatchesAndPanels())
+        if (component->getName() == "tuning")
+        {
+            EXPECT_EQ (component->getImage().getWidth(), 336);
+            EXPECT_EQ (component->getBounds(), juce::Rectangle<int> (10, 20, 336, 96));
+        }
+}
+
 TEST (SafeCallback, DoesNothingOnceItsComponentIsGone)
 {
     int calls = 0;
