@@ -1,7 +1,7 @@
 #pragma once
 
 // A private Xvfb for one test: a bare X server with no window manager and no
-// other client, started on a free display number of its own choosing.
+// other client, on a free display number from 100 up.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -26,34 +26,12 @@ public:
         if (! program)
             return;
 
-        int fds[2];
-        if (pipe (fds) != 0)
-            return;
-
-        pid = fork();
-        if (pid == 0)
-        {
-            close (fds[0]);
-            const std::string fd = std::to_string (fds[1]);
-            const int quiet = open ("/dev/null", O_WRONLY);
-            dup2 (quiet, STDOUT_FILENO);
-            dup2 (quiet, STDERR_FILENO);
-            execl (program->c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen,
-                   "-nolisten", "tcp", (char*) nullptr);
-            _exit (127);
-        }
-        close (fds[1]);
-
-        // The server writes its display number when it is ready.
-        std::string number;
-        pollfd ready { fds[0], POLLIN, 0 };
-        char c = 0;
-        while (pid > 0 && poll (&ready, 1, 10000) > 0 && read (fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close (fds[0]);
-
-        if (! number.empty())
-            display = ":" + number;
+        // Never display 0, where every client without DISPLAY would find
+        // this server and lose its connection when the server goes; from a
+        // number of its own for each process, the next when one is taken.
+        const int first = 100 + (int) (getpid() % 800);
+        for (int number = first; number < first + 50 && display.empty(); ++number)
+            start (*program, number, screen);
     }
 
     ~XvfbServer()
@@ -72,6 +50,49 @@ public:
     std::string display;
 
 private:
+    void start (const std::filesystem::path& program, int number, const char* screen)
+    {
+        int fds[2];
+        if (pipe (fds) != 0)
+            return;
+
+        const std::string name = ":" + std::to_string (number);
+        pid = fork();
+        if (pid == 0)
+        {
+            close (fds[0]);
+            const std::string fd = std::to_string (fds[1]);
+            const int quiet = open ("/dev/null", O_WRONLY);
+            dup2 (quiet, STDOUT_FILENO);
+            dup2 (quiet, STDERR_FILENO);
+            execl (program.c_str(), "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen,
+                   "-nolisten", "tcp", (char*) nullptr);
+            _exit (127);
+        }
+        close (fds[1]);
+
+        // The server writes its display number once it is ready; the pipe
+        // closes without it when the number is taken.
+        std::string written;
+        pollfd ready { fds[0], POLLIN, 0 };
+        char c = 0;
+        while (pid > 0 && poll (&ready, 1, 10000) > 0 && read (fds[0], &c, 1) == 1 && c != '\n')
+            written += c;
+        close (fds[0]);
+
+        if (written == std::to_string (number))
+        {
+            display = name;
+            return;
+        }
+        if (pid > 0)
+        {
+            kill (pid, SIGTERM);
+            waitpid (pid, nullptr, 0);
+        }
+        pid = -1;
+    }
+
     static std::optional<std::filesystem::path> find (const char* name)
     {
         const char* path = std::getenv ("PATH");
