@@ -5,6 +5,7 @@
 #include "storage/ArpeggioPresets.h"
 #include "storage/BankList.h"
 #include "storage/XmlHelpers.h"
+#include "VarnelAPE.h"
 #include "wavebanks/WaveLoader.h"
 #include "wavebanks/WaveRegistry.h"
 
@@ -100,10 +101,8 @@ bool VarnelAudioProcessor::isOutputChannelStereoPair (int) const { return true; 
 bool VarnelAudioProcessor::acceptsMidi() const { return true; }
 bool VarnelAudioProcessor::producesMidi() const { return true; }
 
-// The editor arrives with the skinned panel; until then the host is told
-// there is none.
-juce::AudioProcessorEditor* VarnelAudioProcessor::createEditor() { return nullptr; }
-bool VarnelAudioProcessor::hasEditor() const { return false; }
+juce::AudioProcessorEditor* VarnelAudioProcessor::createEditor() { return new VarnelAPE (*this); }
+bool VarnelAudioProcessor::hasEditor() const { return true; }
 
 //==============================================================================
 int VarnelAudioProcessor::getNumParameters() { return kNumParameters; }

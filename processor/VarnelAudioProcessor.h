@@ -5,6 +5,7 @@
 #include "arpeggiator/Arpeggiator.h"
 #include "parameters/ParameterTables.h"
 #include "synth/Synth.h"
+#include "UserSettings.h"
 #include "waves/WaveSet.h"
 
 #include <array>
@@ -138,6 +139,10 @@ public:
     bool isCurrentBankLegacyFile() const;
     juce::String getStatusMessage() const;
 
+    // The editor's size, theme and tooltip choice ("GUISize", "DarkTheme",
+    // "Tooltips"), kept from one run to the next.
+    juce::PropertiesFile& getUserSettings() noexcept { return settings->getUserSettings(); }
+
     // Loads the current program's waves whose sets are missing or were
     // loaded for another id. Failures show as wave id -1. Must not run on
     // two threads at once.
@@ -257,6 +262,8 @@ public:
     juce::String statusMessage;
 
 private:
+    juce::SharedResourcePointer<UserSettings> settings;
+
     void importLegacyBank (int index);
     void readLegacyProgram (int program, const juce::XmlElement& preset);
     bool writeProgramFile (int program, const juce::File& file) const;

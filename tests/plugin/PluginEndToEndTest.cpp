@@ -73,10 +73,8 @@ TEST_F (PluginEndToEnd, Identity)
     }
 
     const std::string flags = " " + info.at ("flagNames") + " ";
-    for (const char* flag : { " isSynth ", " programChunks ", " canReplacing " })
+    for (const char* flag : { " isSynth ", " programChunks ", " canReplacing ", " hasEditor " })
         EXPECT_NE (flags.find (flag), std::string::npos) << flag;
-    // No editor until the skinned panel exists.
-    EXPECT_EQ (flags.find (" hasEditor "), std::string::npos);
 }
 
 TEST_F (PluginEndToEnd, ParametersAreNamedAndHaveTexts)

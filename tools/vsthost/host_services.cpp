@@ -88,6 +88,11 @@ void HostServices::setBlockStart(int64_t frame) {
     blockStart_.store(frame);
 }
 
+void HostServices::setSizeWindowHandler(std::function<void(int, int)> handler) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sizeWindow_ = std::move(handler);
+}
+
 std::vector<CapturedMidiEvent> HostServices::midiOut() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return midiOut_;
@@ -127,7 +132,6 @@ void HostServices::captureMidi(const vst::VstEvents* events) {
 }
 
 intptr_t HostServices::answer(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
-    (void)value;
     switch (static_cast<vst::HostOp>(opcode)) {
         case vst::HostOp::Automate: {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -139,6 +143,15 @@ intptr_t HostServices::answer(int32_t opcode, int32_t index, intptr_t value, voi
         case vst::HostOp::ProcessEvents:
             captureMidi(static_cast<const vst::VstEvents*>(ptr));
             return 1;
+        case vst::HostOp::SizeWindow: {
+            std::function<void(int, int)> handler;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                handler = sizeWindow_;
+            }
+            if (handler) handler(index, static_cast<int>(value));
+            return 1;
+        }
         default:
             return answerWithoutInstance(opcode, ptr);
     }

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -74,6 +75,10 @@ public:
     void setTransport(const TransportSettings& transport);
     TransportSettings transport() const;
     void setBlockStart(int64_t frame);
+
+    // What audioMasterSizeWindow does while an editor is open; without a
+    // handler the request is only acknowledged.
+    void setSizeWindowHandler(std::function<void(int width, int height)> handler);
     int64_t blockStart() const { return blockStart_.load(); }
 
     std::vector<CapturedMidiEvent> midiOut() const;
@@ -94,4 +99,5 @@ private:
     vst::VstTimeInfo timeInfo_{};
     std::vector<CapturedMidiEvent> midiOut_;
     std::vector<AutomationRecord> automations_;
+    std::function<void(int, int)> sizeWindow_;
 };

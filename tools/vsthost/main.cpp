@@ -16,6 +16,8 @@ const char* const kUsage =
     "          [--midi-out FILE] [--set I=V ...]\n"
     "  vsthost save-chunk <plugin.so> <out-file> [--preset] [--program P] [--set I=V ...]\n"
     "  vsthost run <plugin.so> <command>...\n"
+    "  vsthost editor <plugin.so> [--seconds S] [--opens N] [--screenshot FILE.png] [--process]\n"
+    "          [--no-error-handler] [--rate R] [--block N]\n"
     "      commands: getparam I | setparam I V | text I | name I | program P | getprogram | progname |\n"
     "                rename TEXT | prognameat P | savechunk bank|preset FILE | loadchunk bank|preset FILE |\n"
     "                canautomate I | cando TEXT | note ON|OFF NOTE VEL | process N | automations | midiout\n";
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
         if (command == "render") return runRenderCommand(rest);
         if (command == "save-chunk") return runSaveChunkCommand(rest);
         if (command == "run") return runScriptCommand(rest);
+        if (command == "editor") return runEditorCommand(rest);
         std::fprintf(stderr, "vsthost: unknown command '%s'\n%s", command.c_str(), kUsage);
         return 1;
     } catch (const std::exception& error) {

@@ -176,3 +176,28 @@ TEST(HostServices, CapturesOutgoingMidiAtAbsoluteFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+// audioMasterSizeWindow carries the width in index and the height in value.
+TEST(HostServices, SizeWindowReachesItsHandler) {
+    HostServices services;
+    vst::AEffect effect{};
+    services.attach(&effect);
+    EXPECT_EQ(call(&effect, vst::HostOp::SizeWindow, 2048, 1440), 1);  // acknowledged without a handler
+
+    int width = 0, height = 0;
+    services.setSizeWindowHandler([&](int w, int h) {
+        width = w;
+        height = h;
+    });
+    EXPECT_EQ(call(&effect, vst::HostOp::SizeWindow, 1536, 1080), 1);
+    EXPECT_EQ(width, 1536);
+    EXPECT_EQ(height, 1080);
+
+    services.setSizeWindowHandler(nullptr);
+    EXPECT_EQ(call(&effect, vst::HostOp::SizeWindow, 768, 540), 1);
+    EXPECT_EQ(width, 1536);
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+#include "commands.h"
+
+#include "audio_buffers.h"
+#include "command_line.h"
+#include "host_error.h"
+#include "host_window.h"
+#include "midi_message.h"
+#include "plugin_host.h"
+#include "text_format.h"
+#include "vst_event_list.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+constexpr const char* kUsage =
+    "vsthost editor <plugin.so> [--seconds S] [--opens N] [--screenshot FILE.png] [--process] "
+    "[--no-error-handler] [--rate R] [--block N]";
+
+const std::vector<OptionDefinition> kOptions = {
+    {"--seconds"}, {"--opens"}, {"--screenshot"}, {"--process", false}, {"--no-error-handler", false},
+    {"--rate"},    {"--block"},
+};
+
+// A host that idles its editors less often than this looks frozen.
+constexpr auto kIdleInterval = std::chrono::milliseconds(20);
+
+// Plays a held chord block by block in real time on a thread of its own, as a
+// host's audio thread does while the user looks at the editor.
+class AudioThread {
+public:
+    explicit AudioThread(PluginHost& host)
+        : host_(host),
+          inputs_(host.effect().numInputs, host.setup().blockSize),
+          outputs_(host.effect().numOutputs, host.setup().blockSize) {
+        for (const uint8_t note : {48, 55, 60, 64}) events_.addMidi(makeMidiMessage(0x90, note, 100), 0);
+        thread_ = std::thread([this] { run(); });
+    }
+
+    ~AudioThread() { stop(); }
+
+    void stop() {
+        running_ = false;
+        if (thread_.joinable()) thread_.join();
+    }
+
+    int64_t blocks() const { return blocks_; }
+    int64_t nonFinite() const { return meter_.nonFiniteCount(); }
+
+private:
+    void run() {
+        const int32_t frames = host_.setup().blockSize;
+        const auto period = std::chrono::duration<double>(frames / host_.setup().sampleRate);
+        auto next = std::chrono::steady_clock::now();
+        while (running_) {
+            inputs_.clear();
+            outputs_.clear();
+            host_.processBlock(events_, inputs_.channels(), outputs_.channels(), frames, blocks_ * frames);
+            events_.clear();
+            meter_.measure(outputs_.channels(), outputs_.channelCount(), frames);
+            ++blocks_;
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
+            std::this_thread::sleep_until(next);
+        }
+    }
+
+    PluginHost& host_;
+    AudioBuffers inputs_;
+    AudioBuffers outputs_;
+    VstEventList events_;
+    SignalMeter meter_;
+    std::atomic<bool> running_{true};
+    int64_t blocks_ = 0;
+    std::thread thread_;
+};
+
+// Closes an editor left open by an error, before its parent window goes.
+class OpenEditor {
+public:
+    explicit OpenEditor(PluginHost& host) : host_(host) {}
+    ~OpenEditor() { close(); }
+    OpenEditor(const OpenEditor&) = delete;
+    OpenEditor& operator=(const OpenEditor&) = delete;
+
+    void open(void* window) {
+        if (host_.dispatch(vst::EffectOp::EditOpen, 0, 0, window) == 0)
+            throw HostError("plug-in refused to open its editor");
+        open_ = true;
+    }
+
+    void close() {
+        if (open_) host_.dispatch(vst::EffectOp::EditClose);
+        open_ = false;
+    }
+
+private:
+    PluginHost& host_;
+    bool open_ = false;
+};
+
+std::string sizeText(int width, int height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+}  // namespace
+
+int runEditorCommand(const std::vector<std::string>& arguments) {
+    const ParsedArguments parsed = parseArguments(arguments, kOptions);
+    requirePositionalCount(parsed, 1, kUsage);
+
+    PluginSetup setup;
+    setup.sampleRate =
+        static_cast<double>(parseInteger(parsed.value("--rate").value_or("44100"), "--rate", 1000, 768000));
+    setup.blockSize = static_cast<int32_t>(parseInteger(parsed.value("--block").value_or("512"), "--block", 16, 8192));
+    const double seconds = parseNumber(parsed.value("--seconds").value_or("1"), "--seconds", 0.0, 3600.0);
+    const int opens = static_cast<int>(parseInteger(parsed.value("--opens").value_or("1"), "--opens", 1, 100));
+    const std::optional<std::string> screenshot = parsed.value("--screenshot");
+
+    PluginHost host(parsed.positional[0], setup);
+    if ((host.effect().flags & vst::EffectFlags::HasEditor) == 0) throw HostError("plug-in has no editor");
+
+    // Connected only now, after the plug-in has loaded, as a host that makes
+    // its windows lazily would: the harder case for a plug-in on a server
+    // without a window manager.
+    HostWindow window(!parsed.has("--no-error-handler"));
+    host.services().setSizeWindowHandler([&window](int width, int height) { window.resize(width, height); });
+
+    OpenEditor editor(host);
+
+    std::unique_ptr<AudioThread> audio;
+    if (parsed.has("--process")) {
+        if (host.effect().processReplacing == nullptr) throw HostError("plug-in has no processReplacing function");
+        host.resume();
+        audio = std::make_unique<AudioThread>(host);
+    }
+
+    for (int open = 1; open <= opens; ++open) {
+        const std::string prefix = "open " + std::to_string(open) + ": ";
+
+        vst::ERect* rect = nullptr;
+        host.dispatch(vst::EffectOp::EditGetRect, 0, 0, &rect);
+        if (rect == nullptr) throw HostError("plug-in gave no editor rectangle");
+        const int width = rect->right - rect->left;
+        const int height = rect->bottom - rect->top;
+        printLine(prefix + "rect " + sizeText(width, height));
+
+        window.show(width, height);
+        editor.open(window.handle());
+
+        int idles = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        do {
+            host.dispatch(vst::EffectOp::EditIdle);
+            window.processEvents();
+            ++idles;
+            std::this_thread::sleep_for(kIdleInterval);
+        } while (std::chrono::steady_clock::now() < end);
+
+        const HostWindowSize child = window.childSize();
+        printLine(prefix + "editor window " + sizeText(child.width, child.height) + " after " +
+                  std::to_string(idles) + " idles");
+
+        if (screenshot && open == 1) {
+            const HostWindowSize shot = window.saveScreenshot(*screenshot);
+            printLine("screenshot: " + *screenshot + " " + sizeText(shot.width, shot.height));
+        }
+
+        editor.close();
+        window.processEvents();
+        printLine(prefix + "closed");
+    }
+
+    if (audio) {
+        audio->stop();
+        printLine("audio: " + std::to_string(audio->blocks()) + " blocks, " + std::to_string(audio->nonFinite()) +
+                  " non-finite samples");
+    }
+    host.services().setSizeWindowHandler(nullptr);
+    printLine("xErrors: " + std::to_string(HostWindow::errorCount()));
+    return 0;
+}
