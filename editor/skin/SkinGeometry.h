@@ -277,7 +277,7 @@ inline constexpr LayoutElement layoutElements[] = {
     { K::Wheel, "Modulation", P::Main, 117, 584, 20, 74, "MOD", L::Above },
     { K::Wheel, "Pitch Bend", P::Main, 174, 584, 20, 74, "PITCH", L::Above },
 
-    { K::Knob, "Phase", P::Main, 24, 88, 0, 0, "PHASE", L::Above },
+    { K::Knob, "Phase", P::Main, 24, 84, 0, 0, "PHASE", L::Above },
     { K::Knob, "Semitones", P::Main, 97, 88, 0, 0, "SEMI", L::Above },
     { K::Knob, "Finetune", P::Main, 147, 88, 0, 0, "FINE", L::Above },
     { K::Knob, "Level", P::Main, 197, 88, 0, 0, "LEVEL", L::Above },

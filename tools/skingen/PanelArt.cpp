@@ -368,6 +368,9 @@ juce::Image paintBackground (const Theme& theme, int scale)
     drawMatrixLegend (g, theme);
     drawControllerLegend (g, theme);
     drawEnvelopeIcon (g, theme, { 716.0f, 162.0f, 200.0f, 30.0f });
+    // The envelope amount stands apart from the four stages it scales.
+    g.setColour (theme.divider);
+    g.fillRect (896.0f, 266.0f, 1.0f, 104.0f);
     drawWaveIcon (g, theme, { 552.0f, 166.0f, 136.0f, 22.0f });
 
     // Delay lives on the main view in the effects' dark window.

@@ -159,9 +159,36 @@ int main (int argc, char** argv)
                 {
                     const auto name = juce::String ("preview-") + (dark ? "dark" : "light") + (arp ? "-arp" : "")
                                       + (scale == 2 ? "_2x" : "") + ".png";
-                    if (! writePng (composePreview (drawn, dark, scale, arp), folder.getChildFile (name)))
+                    const auto preview = composePreview (drawn, dark, scale, arp);
+                    if (! writePng (preview, folder.getChildFile (name)))
                         return 1;
+                    if (scale == 2)
+                        for (int quarter = 0; quarter < 4; ++quarter)
+                        {
+                            const juce::Rectangle<int> area ((quarter % 2) * 1024, (quarter / 2) * 720, 1024, 720);
+                            if (! writePng (preview.getClippedImage (area).createCopy(),
+                                            folder.getChildFile (name.replace ("_2x.png", "_2x-q" + juce::String (quarter) + ".png"))))
+                                return 1;
+                        }
                 }
+        // Enlarged details: knob frames, the wheel and the lettering, pixel for pixel.
+        auto enlarge = [] (const juce::Image& source, juce::Rectangle<int> area, int factor)
+        {
+            juce::Image out (juce::Image::ARGB, area.getWidth() * factor, area.getHeight() * factor, true, juce::SoftwareImageType());
+            juce::Graphics g (out);
+            g.fillAll (juce::Colour (0xff30343a));
+            g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+            g.drawImage (source, 0, 0, out.getWidth(), out.getHeight(), area.getX(), area.getY(), area.getWidth(), area.getHeight());
+            return out;
+        };
+        writePng (enlarge (composePreview (drawn, false, 1, false), { 90, 60, 170, 100 }, 4), folder.getChildFile ("detail-knobs-1x.png"));
+        writePng (enlarge (composePreview (drawn, true, 2, false), { 180, 120, 340, 200 }, 2), folder.getChildFile ("detail-knobs-2x.png"));
+        writePng (enlarge (drawn["whiteFont"], { 0, 0, 285, 10 }, 4), folder.getChildFile ("detail-font-a.png"));
+        writePng (enlarge (drawn["whiteFont"], { 285, 0, 285, 10 }, 4), folder.getChildFile ("detail-font-b.png"));
+        writePng (enlarge (drawn["whiteFont_2x"], { 0, 0, 570, 20 }, 2), folder.getChildFile ("detail-font2x-a.png"));
+        writePng (enlarge (drawn["whiteFont_2x"], { 570, 0, 570, 20 }, 2), folder.getChildFile ("detail-font2x-b.png"));
+        writePng (enlarge (drawn["knobSizeStrip_2x"], { 0, 92 * 40, 92, 92 * 3 }, 2), folder.getChildFile ("detail-knobstrip-2x.png"));
+        writePng (enlarge (drawn["wheelStrip_2x"], { 0, 148 * 60, 40, 148 * 2 }, 2), folder.getChildFile ("detail-wheel-2x.png"));
     }
     return 0;
 }

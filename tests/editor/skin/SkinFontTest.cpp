@@ -123,23 +123,32 @@ TEST_P (FontTest, LessAndGreaterAreArrowHeads)
     EXPECT_EQ (greater.second, less.first);
 }
 
-TEST_P (FontTest, TheTwinIsDrawnAtItsOwnResolution)
-{
-    // Not an enlarged copy: slanted strokes get in-between pixels at double size.
-    const auto f = font (true);
-    if (f.getHeight() != 20)
-        GTEST_SKIP() << "this font has no twin";
-    int partial = 0;
-    for (int y = 0; y < f.getHeight(); ++y)
-        for (int x = 0; x < f.getWidth(); ++x)
-        {
-            const auto alpha = f.getPixelAt (x, y).getAlpha();
-            partial += alpha > 0 && alpha < 255 ? 1 : 0;
-        }
-    EXPECT_GT (partial, 95);
-}
-
 INSTANTIATE_TEST_SUITE_P (Skin, FontTest, testing::ValuesIn (fontCases),
                           [] (const testing::TestParamInfo<FontCase>& info) { return std::string (info.param.name); });
+
+TEST (SkinFonts, TwinsAreDrawnAtTheirOwnResolution)
+{
+    // Not enlarged copies: slanted strokes get in-between pixels at double size.
+    for (const auto* picture : { &skin::whiteFont, &skin::greenFont })
+    {
+        const auto f = skin::fetchSkinImage (*picture, true);
+        ASSERT_EQ (f.getHeight(), 20);
+        int partial = 0;
+        for (int y = 0; y < f.getHeight(); ++y)
+            for (int x = 0; x < f.getWidth(); ++x)
+            {
+                const auto alpha = f.getPixelAt (x, y).getAlpha();
+                partial += alpha > 0 && alpha < 255 ? 1 : 0;
+            }
+        EXPECT_GT (partial, 95);
+    }
+}
+
+TEST (SkinFonts, ThePolyphonyFontHasNoTwin)
+{
+    const auto standard = skin::fetchSkinImage (skin::polyphonyFont, false);
+    EXPECT_TRUE (skin::fetchSkinImage (skin::polyphonyFont, true) == standard);
+    EXPECT_EQ (standard.getHeight(), 10);
+}
 
 } // namespace
