@@ -116,7 +116,8 @@ void drawKnobFrame (juce::Graphics& g, const Theme& theme, const LayoutElement& 
     // A soft well the knob sits in.
     g.setColour (juce::Colours::black.withAlpha (theme.dark ? 0.35f : 0.10f));
     g.fillEllipse (cx - 22.0f, cy - 21.0f, 44.0f, 44.0f);
-    drawValuePill (g, theme, { cx - 23.0f, origin.y + (float) e.y + 49.0f, 46.0f, 12.0f });
+    // Wide enough for eight letters ("10000 ms"), centred under the knob as its text is.
+    drawValuePill (g, theme, { cx - 23.0f, origin.y + (float) e.y + 49.0f, 48.0f, 12.0f });
     drawLabel (g, theme, e, { cx - 23.0f, origin.y + (float) e.y - 1.0f, 46.0f, 46.0f });
 }
 
@@ -157,7 +158,7 @@ void drawSliderFrame (juce::Graphics& g, const Theme& theme, const LayoutElement
         g.fillRect (x - 0.5f, groove.getBottom() + 2.0f, 1.0f, major ? 3.0f : 2.0f);
     }
     if (isLabelledSlider (e))
-        drawValuePill (g, theme, { b.getRight() + 3.0f, b.getY() + 5.0f, 44.0f, 12.0f });
+        drawValuePill (g, theme, { b.getRight() + 3.0f, b.getY() + 5.0f, 51.0f, 12.0f });
     drawLabel (g, theme, e, { b.getX(), b.getY() + 1.0f, b.getWidth(), 16.0f });
 }
 
