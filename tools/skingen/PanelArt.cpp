@@ -127,7 +127,8 @@ void drawSliderFrame (juce::Graphics& g, const Theme& theme, const LayoutElement
     if (e.height > 0)
     {
         // Vertical: a slot the handle runs in, the centre marked, the value below.
-        const juce::Rectangle<float> slot (b.getX() + 2.5f, b.getY() - 1.0f, 3.0f, b.getHeight() + 2.0f);
+        // Centred under the handle, which is drawn two pixels left of the slider.
+        const juce::Rectangle<float> slot (b.getX() + 3.5f, b.getY() - 1.0f, 3.0f, b.getHeight() + 2.0f);
         g.setColour (theme.displayBorder);
         g.fillRoundedRectangle (slot.expanded (0.5f), 1.5f);
         g.setColour (theme.displayFill.brighter (0.2f));
@@ -250,14 +251,18 @@ void drawElements (juce::Graphics& g, const Theme& theme, Parent parent, juce::P
         if (! here || paintedElsewhere (e))
             continue;
         const juce::Point<float> o = e.parent == Parent::Filter1 ? juce::Point<float> (0.0f, 241.0f) : origin;
+        // The delay controls sit in the effects' dark window, lettered as it is.
+        const bool inZone = parent == Parent::Main && e.parent == Parent::Main
+                         && skin::boundsOf (*skin::findElement ("distortion")).intersects (skin::boundsOf (e));
+        const Theme& t = inZone ? darkTheme() : theme;
         switch (e.kind)
         {
-            case ElementKind::Knob: drawKnobFrame (g, theme, e, o); break;
-            case ElementKind::Slider: drawSliderFrame (g, theme, e, o); break;
-            case ElementKind::Dropdown: drawDropdownFrame (g, theme, e, o); break;
-            case ElementKind::Selector: drawSelectorFrame (g, theme, e, o); break;
-            case ElementKind::Button: drawButtonFrame (g, theme, e, o); break;
-            case ElementKind::Wheel: drawWheelFrame (g, theme, e); break;
+            case ElementKind::Knob: drawKnobFrame (g, t, e, o); break;
+            case ElementKind::Slider: drawSliderFrame (g, t, e, o); break;
+            case ElementKind::Dropdown: drawDropdownFrame (g, t, e, o); break;
+            case ElementKind::Selector: drawSelectorFrame (g, t, e, o); break;
+            case ElementKind::Button: drawButtonFrame (g, t, e, o); break;
+            case ElementKind::Wheel: drawWheelFrame (g, t, e); break;
             case ElementKind::Panel:
             case ElementKind::Patch:
             case ElementKind::ArpeggiatorSteps: break;
