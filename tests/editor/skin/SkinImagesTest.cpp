@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 #include "SkinPictureTable.h"
@@ -119,6 +120,14 @@ TEST (SkinPictures, AnAddressNotInTheTableIsFetchedAsItIs)
     const auto image = skin::fetchSkinImage (copy.getData(), copy.getSize(), true);
     EXPECT_EQ (image.getWidth(), 14);
     EXPECT_EQ (image.getHeight(), 25);
+}
+
+TEST (SkinPictures, NoDataOrAnImpossibleLengthGivesANullImage)
+{
+    EXPECT_FALSE (skin::fetchSkinImage (nullptr, 100, false).isValid());
+    EXPECT_FALSE (skin::fetchSkinImage (skin::sliderHandle.data, 0, true).isValid());
+    const std::size_t tooLong = (std::size_t) std::numeric_limits<int>::max() + 1;
+    EXPECT_FALSE (skin::fetchSkinImage (skin::sliderHandle.data, tooLong, false).isValid());
 }
 
 TEST (SkinPictures, TheHorizontalTrackIsOneLightBlueColour)
