@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <set>
+#include <utility>
 
 #include "SkinPictureTable.h"
 #include "SkinTwins.h"
