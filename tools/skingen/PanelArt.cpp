@@ -136,7 +136,7 @@ void drawSliderFrame (juce::Graphics& g, const Theme& theme, const LayoutElement
         g.setColour (theme.dimLabel);
         g.fillRect (b.getX() - 2.0f, b.getCentreY(), 3.0f, 1.0f);
         g.fillRect (b.getRight() - 1.0f, b.getCentreY(), 3.0f, 1.0f);
-        drawValuePill (g, theme, { b.getX() - 6.0f, b.getBottom() + 6.0f, 24.0f, 12.0f });
+        drawValuePill (g, theme, { b.getX() - 5.0f, b.getBottom() + 6.0f, 22.0f, 12.0f });
         drawText (g, e.label, { b.getCentreX() - 15.0f, b.getY() - 14.0f, 30.0f, 10.0f }, Face::Label, 8.5f,
                   theme.label, juce::Justification::centred);
         return;
