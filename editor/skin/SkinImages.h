@@ -4,18 +4,14 @@
 
 #include <cstddef>
 
+#include "SkinPicture.h"
+
 // Every picture the editor draws, carried inside the library as PNG bytes.
 // Each constant is a standard picture (for editor scales up to 100 per cent);
 // most have a double-size twin that fetchSkinImage returns in its place when
 // the editor runs above 100 per cent. Widgets always name the standard one.
 namespace skin
 {
-
-struct Picture
-{
-    const unsigned char* data;
-    std::size_t size;
-};
 
 // The picture for a standard picture, in the resolution the flag asks for:
 // with doubleSize set, its double-size twin where it has one, else itself.

@@ -328,8 +328,9 @@ TEST_F (Editor, LayoutReaderPlacesPanelsAndPatchesByTheirPictures)
     EXPECT_EQ (byName["chorus"]->getParentComponent(), nullptr);
 }
 
-// The dark tuning panel has no double-size twin; it keeps its logical size.
-TEST_F (Editor, APictureWithoutATwinKeepsItsLogicalSize)
+// Above 100 per cent the dark tuning panel is drawn from its own twin, at the
+// same logical size as the light one.
+TEST_F (Editor, TheDarkTuningPanelIsDrawnFromItsTwinAtItsLogicalSize)
 {
     settings().setValue ("GUISize", 200);
     settings().setValue ("DarkTheme", true);
@@ -340,7 +341,7 @@ TEST_F (Editor, APictureWithoutATwinKeepsItsLogicalSize)
     for (const auto* component : editor->getPatchesAndPanels())
         if (component->getName() == "tuning")
         {
-            EXPECT_EQ (component->getImage().getWidth(), 336);
+            EXPECT_EQ (component->getImage().getWidth(), 672);
             EXPECT_EQ (component->getBounds(), juce::Rectangle<int> (10, 20, 336, 96));
         }
 }

@@ -1,89 +1,192 @@
-#include "skin/SkinImages.h"
-
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iterator>
+#include <limits>
+#include <set>
+#include <utility>
+
+#include "SkinPictureTable.h"
+#include "SkinTwins.h"
 
 namespace
 {
+using skintest::PictureCase;
+using skintest::pictureCases;
 
-struct PictureCase
+class PictureTest : public testing::TestWithParam<PictureCase>
 {
-    const skin::Picture* picture;
-    const char* name;
-    int width, height;
-    int twinWidth, twinHeight;  // 0: no twin
 };
 
-#define PICTURE(p, w, h, tw, th) PictureCase { &skin::p, #p, w, h, tw, th }
-const PictureCase pictures[] = {
-    PICTURE (backgroundLight, 1024, 720, 2048, 1440), PICTURE (backgroundDark, 1024, 720, 2048, 1440),
-    PICTURE (arpeggiatorPanelLight, 1024, 210, 2048, 420), PICTURE (arpeggiatorPanelDark, 1024, 210, 2048, 420),
-    PICTURE (tuningPanelLight, 336, 96, 672, 192), PICTURE (tuningPanelDark, 336, 96, 0, 0),
-    PICTURE (chorusPanel, 355, 96, 710, 192), PICTURE (limiterPanel, 355, 96, 710, 192),
-    PICTURE (distortionPanel, 355, 96, 710, 192),
-    PICTURE (osc2NoisePatch, 101, 18, 202, 36), PICTURE (osc3NoisePatch, 101, 18, 202, 36),
-    PICTURE (super7Patch, 100, 116, 200, 232),
-    PICTURE (whiteFont, 570, 10, 1140, 20), PICTURE (greenFont, 570, 10, 1140, 20), PICTURE (polyphonyFont, 570, 10, 0, 0),
-    PICTURE (knobSizeStrip, 46, 5888, 92, 11776), PICTURE (knobBodyStrip, 46, 5888, 92, 11776),
-    PICTURE (knobPointerStrip, 46, 5888, 92, 11776), PICTURE (knobArcUnipolarStrip, 46, 5888, 92, 11776),
-    PICTURE (knobArcBipolarStrip, 46, 5888, 92, 11776), PICTURE (wheelStrip, 20, 9472, 40, 18944),
-    PICTURE (sliderHandle, 14, 25, 28, 50), PICTURE (sliderTrackHorizontal, 83, 1, 166, 2),
-    PICTURE (sliderTrackVertical, 1, 51, 2, 102), PICTURE (stepEditorFooter, 609, 20, 0, 0),
-    PICTURE (enableFilterOn, 37, 18, 74, 36), PICTURE (enableFilter2On, 37, 18, 74, 36),
-    PICTURE (enableLimiterOn, 84, 18, 168, 36), PICTURE (enableChorusOn, 84, 18, 168, 36),
-    PICTURE (enableDelayOn, 84, 18, 168, 36), PICTURE (enableDistortionOn, 84, 18, 168, 36),
-    PICTURE (pitchRangeLinkOn, 23, 14, 46, 28), PICTURE (randomPhaseOn, 40, 14, 80, 28),
-    PICTURE (unisonModeOn, 40, 14, 80, 28), PICTURE (filterAfterAmpOn, 40, 14, 80, 28),
-    PICTURE (delaySyncOn, 40, 14, 80, 28), PICTURE (delayCrossOn, 40, 14, 80, 28),
-    PICTURE (modulation14On, 40, 14, 80, 28), PICTURE (modulation58On, 40, 14, 80, 28),
-    PICTURE (w3KeytrackOn, 33, 14, 66, 28), PICTURE (arpEnabledOn, 22, 14, 44, 28),
-    PICTURE (midiSoloOn, 16, 16, 32, 32), PICTURE (arpEditVOn, 16, 15, 32, 30),
-    PICTURE (arpEdit1On, 16, 15, 32, 30), PICTURE (arpEdit2On, 16, 15, 32, 30),
-    PICTURE (limitReleaseShapeOn, 40, 14, 80, 28), PICTURE (filterAltOn, 40, 14, 80, 28),
-    PICTURE (lfoFadeInOn, 14, 18, 28, 36), PICTURE (arpLockOn, 16, 15, 32, 30),
-    PICTURE (showTuningOn, 24, 14, 48, 28),
-    PICTURE (largeSelection, 84, 18, 0, 0), PICTURE (smallSelection, 37, 18, 0, 0),
-    PICTURE (limiterMeter, 84, 18, 170, 36),
-};
-#undef PICTURE
-
-// Widget geometry is computed from these sizes, so they bind every skin.
-TEST (SkinImages, EveryPictureAndTwinHasItsSize)
+TEST_P (PictureTest, StandardPictureDecodesWithItsSize)
 {
-    int twins = 0;
-    for (const auto& p : pictures)
+    const auto& c = GetParam();
+    const auto image = skin::fetchSkinImage (c.picture, false);
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getWidth(), c.width);
+    EXPECT_EQ (image.getHeight(), c.height);
+}
+
+TEST_P (PictureTest, DoubleSizeFetchGivesTheTwinOrThePictureItself)
+{
+    const auto& c = GetParam();
+    const auto standard = skin::fetchSkinImage (c.picture, false);
+    const auto fetched = skin::fetchSkinImage (c.picture, true);
+    ASSERT_TRUE (fetched.isValid());
+    if (c.twinWidth == 0)
     {
-        const auto standard = skin::fetchSkinImage (*p.picture, false);
-        EXPECT_EQ (standard.getWidth(), p.width) << p.name;
-        EXPECT_EQ (standard.getHeight(), p.height) << p.name;
+        EXPECT_TRUE (fetched == standard) << "a picture without twin is its own double-size picture";
+        return;
+    }
+    EXPECT_EQ (fetched.getWidth(), c.twinWidth);
+    EXPECT_EQ (fetched.getHeight(), c.twinHeight);
+    EXPECT_FALSE (fetched == standard);
+}
 
-        const auto doubled = skin::fetchSkinImage (*p.picture, true);
-        if (p.twinWidth == 0)
+TEST (SkinPictures, FilmstripsDivideIntoTheirFramesAtBothSizes)
+{
+    for (const auto& c : pictureCases)
+    {
+        if (c.frames == 0)
+            continue;
+        EXPECT_EQ (c.height % c.frames, 0) << c.name;
+        for (bool doubleSize : { false, true })
         {
-            EXPECT_EQ (doubled, standard) << p.name;
+            const auto image = skin::fetchSkinImage (c.picture, doubleSize);
+            const int k = doubleSize ? 2 : 1;
+            EXPECT_EQ (image.getHeight() % c.frames, 0) << c.name;
+            EXPECT_EQ (image.getHeight() / c.frames, k * (c.height / c.frames)) << c.name;
+        }
+    }
+}
+
+TEST_P (PictureTest, FetchingTwiceReturnsTheCachedImage)
+{
+    const auto& c = GetParam();
+    for (bool doubleSize : { false, true })
+    {
+        const auto first = skin::fetchSkinImage (c.picture, doubleSize);
+        const auto second = skin::fetchSkinImage (c.picture.data, c.picture.size, doubleSize);
+        EXPECT_TRUE (first == second);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Skin, PictureTest, testing::ValuesIn (pictureCases),
+                          [] (const testing::TestParamInfo<PictureCase>& info) { return std::string (info.param.name); });
+
+TEST (SkinPictures, FiftyThreePicturesAndFortyNineTwins)
+{
+    EXPECT_EQ (std::size (pictureCases), 53u);
+    std::set<const unsigned char*> distinct;
+    int withTwin = 0;
+    for (const auto& c : pictureCases)
+    {
+        distinct.insert (c.picture.data);
+        withTwin += c.twinWidth > 0 ? 1 : 0;
+    }
+    EXPECT_EQ (distinct.size(), 53u) << "every picture has its own data";
+    EXPECT_EQ (withTwin, 49);
+    EXPECT_EQ (skin::twinPairCount, 49u);
+}
+
+TEST (SkinPictures, EveryTwinIsTwiceItsPictureExceptTheLimiterMeter)
+{
+    for (const auto& c : pictureCases)
+    {
+        if (c.twinWidth == 0)
+            continue;
+        if (c.picture.data == skin::limiterMeter.data)
+        {
+            EXPECT_EQ (c.twinWidth, 170);
+            EXPECT_EQ (c.twinHeight, 36);
             continue;
         }
-        ++twins;
-        EXPECT_NE (doubled, standard) << p.name;
-        EXPECT_EQ (doubled.getWidth(), p.twinWidth) << p.name;
-        EXPECT_EQ (doubled.getHeight(), p.twinHeight) << p.name;
+        EXPECT_EQ (c.twinWidth, 2 * c.width) << c.name;
+        EXPECT_EQ (c.twinHeight, 2 * c.height) << c.name;
     }
-    EXPECT_EQ (std::size (pictures), 53u);
-    EXPECT_EQ (twins, 48);
 }
 
-TEST (SkinImages, FetchingTwiceGivesTheCachedImage)
+TEST (SkinPictures, TheDarkTuningPanelKeepsItsLogicalSizeAtDoubleSize)
 {
-    EXPECT_EQ (skin::fetchSkinImage (skin::knobBodyStrip, true), skin::fetchSkinImage (skin::knobBodyStrip, true));
-    EXPECT_EQ (skin::fetchSkinImage (skin::whiteFont, false), skin::fetchSkinImage (skin::whiteFont, false));
+    // The panel is sized by its picture divided by two above 100 per cent.
+    const auto dark = skin::fetchSkinImage (skin::tuningPanelDark, true);
+    const auto light = skin::fetchSkinImage (skin::tuningPanelLight, true);
+    EXPECT_EQ (dark.getWidth() / 2, 336);
+    EXPECT_EQ (dark.getHeight() / 2, 96);
+    EXPECT_EQ (dark.getBounds(), light.getBounds());
 }
 
-// An address that is no picture of the table is fetched as it stands.
-TEST (SkinImages, AnUnknownPictureHasNoTwin)
+TEST (SkinPictures, AnAddressNotInTheTableIsFetchedAsItIs)
 {
-    const skin::Picture copy { skin::whiteFont.data, skin::whiteFont.size };
-    juce::MemoryBlock bytes (copy.data, copy.size);
-    const auto image = skin::fetchSkinImage (bytes.getData(), bytes.getSize(), true);
-    EXPECT_EQ (image.getWidth(), 570);
+    // A copy of a picture's bytes is not that picture: it decodes, but has no twin.
+    static juce::MemoryBlock copy (skin::sliderHandle.data, skin::sliderHandle.size);
+    const auto image = skin::fetchSkinImage (copy.getData(), copy.getSize(), true);
+    EXPECT_EQ (image.getWidth(), 14);
+    EXPECT_EQ (image.getHeight(), 25);
+}
+
+TEST (SkinPictures, NoDataOrAnImpossibleLengthGivesANullImage)
+{
+    EXPECT_FALSE (skin::fetchSkinImage (nullptr, 100, false).isValid());
+    EXPECT_FALSE (skin::fetchSkinImage (skin::sliderHandle.data, 0, true).isValid());
+    const std::size_t tooLong = (std::size_t) std::numeric_limits<int>::max() + 1;
+    EXPECT_FALSE (skin::fetchSkinImage (skin::sliderHandle.data, tooLong, false).isValid());
+}
+
+TEST (SkinPictures, TheHorizontalTrackIsOneLightBlueColour)
+{
+    for (bool doubleSize : { false, true })
+    {
+        const auto track = skin::fetchSkinImage (skin::sliderTrackHorizontal, doubleSize);
+        const auto colour = track.getPixelAt (0, 0);
+        EXPECT_GT (colour.getBlue(), colour.getRed());
+        for (int y = 0; y < track.getHeight(); ++y)
+            for (int x = 0; x < track.getWidth(); ++x)
+                ASSERT_EQ (track.getPixelAt (x, y).getARGB(), colour.getARGB());
+    }
+}
+
+TEST (SkinPictures, KnobFramesDifferAndTheBodyStaysTheSame)
+{
+    // The pointer turns from frame to frame; the body strip does not.
+    const auto pointer = skin::fetchSkinImage (skin::knobPointerStrip, false);
+    const auto body = skin::fetchSkinImage (skin::knobBodyStrip, false);
+    // Frames far down a strip may differ from the first by gradient rounding.
+    auto frameDiffers = [] (const juce::Image& strip, int a, int b)
+    {
+        for (int y = 0; y < 46; ++y)
+            for (int x = 0; x < 46; ++x)
+            {
+                const auto p = strip.getPixelAt (x, a * 46 + y), q = strip.getPixelAt (x, b * 46 + y);
+                for (auto [u, v] : { std::pair (p.getRed(), q.getRed()), std::pair (p.getGreen(), q.getGreen()),
+                                     std::pair (p.getBlue(), q.getBlue()), std::pair (p.getAlpha(), q.getAlpha()) })
+                    if (std::abs ((int) u - (int) v) > 3)
+                        return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE (frameDiffers (pointer, 0, 127));
+    EXPECT_TRUE (frameDiffers (pointer, 63, 64));
+    EXPECT_FALSE (frameDiffers (body, 0, 127));
+}
+
+TEST (SkinPictures, ArcStripsStartEmptyWhereTheirArcsStart)
+{
+    // Unipolar arcs grow from the minimum, bipolar ones from the centre.
+    auto litPixels = [] (const juce::Image& strip, int frame)
+    {
+        int count = 0;
+        for (int y = 0; y < 46; ++y)
+            for (int x = 0; x < 46; ++x)
+                count += strip.getPixelAt (x, frame * 46 + y).getAlpha() > 0 ? 1 : 0;
+        return count;
+    };
+    const auto unipolar = skin::fetchSkinImage (skin::knobArcUnipolarStrip, false);
+    const auto bipolar = skin::fetchSkinImage (skin::knobArcBipolarStrip, false);
+    EXPECT_LT (litPixels (unipolar, 0), litPixels (unipolar, 64));
+    EXPECT_LT (litPixels (unipolar, 64), litPixels (unipolar, 127));
+    EXPECT_LT (litPixels (bipolar, 64), litPixels (bipolar, 0));
+    EXPECT_LT (litPixels (bipolar, 64), litPixels (bipolar, 127));
 }
 
 } // namespace
