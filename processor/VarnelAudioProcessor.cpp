@@ -194,8 +194,13 @@ tulvo::Wave* VarnelAudioProcessor::getWave (int oscillator, int note)
     if (oscillator < 0 || oscillator >= kNumWaveSlots || ! isProgramIndex (currentProgram))
         return nullptr;
 
-    const auto& set = programs[(size_t) currentProgram].waveSets[(size_t) oscillator];
-    return set != nullptr ? set->waveForKey (note) : nullptr;
+    // A set loaded for another id is stale: after a failed load, or once the
+    // program's values name no wave or one not loaded yet, it is silence.
+    const auto& record = programs[(size_t) currentProgram];
+    const auto& set = record.waveSets[(size_t) oscillator];
+    if (set == nullptr || set->waveIndex != record.values.waveIds[oscillator])
+        return nullptr;
+    return set->waveForKey (note);
 }
 
 void VarnelAudioProcessor::loadProgramWaves()
@@ -217,11 +222,11 @@ void VarnelAudioProcessor::loadProgramWaves()
         if (entry == waveIdToPath.end() || ! entry->second.containsChar ('/'))
             continue;
 
-        // Split at the last "/": an archive entry stored in a sub-folder
-        // names no bank and so loads nothing.
+        // A bank's file name holds no "/", so the first one ends it; the rest
+        // is the member, sub-folders of an archive included.
         const auto& path = entry->second;
-        const auto bank = WaveRegistry::findBank (waveBanks, path.upToLastOccurrenceOf ("/", false, false));
-        const auto member = path.fromLastOccurrenceOf ("/", false, false);
+        const auto bank = WaveRegistry::findBank (waveBanks, path.upToFirstOccurrenceOf ("/", false, false));
+        const auto member = path.fromFirstOccurrenceOf ("/", false, false);
 
         auto result = WaveLoader::load (bank, member);
 

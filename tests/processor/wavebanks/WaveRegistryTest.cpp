@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -172,15 +173,27 @@ TEST_F (WaveRegistryTest, ArchiveMemberLoads)
     EXPECT_GT (set->waves[0]->frameCount, 0u);
 }
 
-TEST_F (WaveRegistryTest, ArchiveEntryInSubFolderNamesNoBank)
+// What zipping a folder gives: every member inside one top folder, some
+// deeper still.
+TEST_F (WaveRegistryTest, ArchiveEntriesInSubFoldersLoad)
 {
-    makeBanks();
+    writeZip (waves().getChildFile ("Zipped.mvk"), { { "Zipped/low.wav", wavBytes (610) },
+                                                    { "Zipped/more/high.wav", wavBytes (620) },
+                                                    { "Zipped/notes.txt", garbage() } });
     VarnelAudioProcessor processor;
+    ASSERT_EQ (*processor.waveNames[0], juce::StringArray ({ "Zipped.mvk/Zipped/low.wav", "Zipped.mvk/Zipped/more/high.wav" }));
 
-    selectWave (processor, 0, 0, 8);  // Pads.mvk/sub/pad2.wav
-    processor.loadProgramWaves();
-    EXPECT_EQ (processor.programs[0].waveSets[0], nullptr);
-    EXPECT_EQ (processor.programs[0].values.waveIds[0], 8);
+    for (const auto& [path, frames] : { std::pair<const char*, std::uint32_t> { "zipped.mvk/zipped/low.wav", 610 },
+                                        std::pair<const char*, std::uint32_t> { "zipped.mvk/zipped/more/high.wav", 620 } })
+    {
+        const int id = idOf (processor, path);
+        selectWave (processor, 0, 0, id);
+        processor.loadProgramWaves();
+        EXPECT_EQ (processor.programs[0].values.waveIds[0], id) << path;
+        const auto* wave = processor.getWave (0, 60);
+        ASSERT_NE (wave, nullptr) << path;
+        EXPECT_EQ (wave->frameCount, 2 * frames) << path;
+    }
 }
 
 TEST_F (WaveRegistryTest, FailedFileMarksMinusOneAndKeepsTheOldSet)
@@ -201,6 +214,48 @@ TEST_F (WaveRegistryTest, FailedFileMarksMinusOneAndKeepsTheOldSet)
         EXPECT_EQ (processor.programs[0].values.waveIds[1], -1) << bad;
         EXPECT_EQ (processor.programs[0].waveSets[1].get(), loaded) << bad;
     }
+}
+
+// Whatever leaves a program's id apart from the id its set was loaded for,
+// the old wave must not go on sounding.
+TEST_F (WaveRegistryTest, ASetSoundsOnlyForTheIdItWasLoadedFor)
+{
+    makeBanks();
+    writeBytes (waves().getChildFile ("Strings.mvk").getChildFile ("broken.wav"), garbage());
+    VarnelAudioProcessor processor;
+    const int alto = idOf (processor, "strings.mvk/alto.wav");
+
+    const struct
+    {
+        const char* label;
+        int nextId;  // written into the program after alto has loaded
+        bool load;
+        bool fails;
+    } cases[] = {
+        { "failed load", idOf (processor, "strings.mvk/broken.wav"), true, true },
+        { "no wave any more", 0, false, false },
+        { "another wave, not loaded yet", idOf (processor, "strings.mvk/cello.wav"), false, false },
+        { "the file-less entry", 6, true, false },
+        { "an archive member that is gone", idOf (processor, "pads.mvk/pad1.wav"), true, false },
+    };
+
+    writeZip (waves().getChildFile ("Pads.mvk"), {});
+    for (const auto& row : cases)
+    {
+        selectWave (processor, 0, 1, alto);
+        processor.loadProgramWaves();
+        ASSERT_NE (processor.getWave (1, 60), nullptr) << row.label;
+
+        selectWave (processor, 0, 1, row.nextId);
+        if (row.load)
+            processor.loadProgramWaves();
+        EXPECT_EQ (processor.programs[0].values.waveIds[1], row.fails ? -1 : row.nextId) << row.label;
+        EXPECT_EQ (processor.getWave (1, 60), nullptr) << row.label;
+    }
+
+    // And back to the loaded id: the kept set sounds again without a reload.
+    selectWave (processor, 0, 1, alto);
+    EXPECT_NE (processor.getWave (1, 60), nullptr);
 }
 
 TEST_F (WaveRegistryTest, MissingFolderMemberMarksMinusOne)
