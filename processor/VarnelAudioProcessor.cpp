@@ -213,7 +213,14 @@ void VarnelAudioProcessor::loadProgramWaves()
     for (int k = 0; k < kNumWaveSlots; ++k)
     {
         auto& slot = record.waveSets[(size_t) k];
+        auto& kept = record.waveReferences[(size_t) k];
         const int id = record.values.waveIds[k];
+
+        // An id other than the one the kept path left is the user's own
+        // choice: the path read before no longer names this oscillator.
+        if (kept.path.isNotEmpty() && kept.waveId != id)
+            kept = {};
+
         if (id <= 0 || (slot != nullptr && slot->waveIndex == id))
             continue;
 
@@ -232,7 +239,11 @@ void VarnelAudioProcessor::loadProgramWaves()
 
         if (result.outcome == WaveLoader::Outcome::failed)
         {
-            record.values.waveIds[k] = -1;  // the old set, if any, stays
+            // The old set, if any, stays but no longer sounds. A path read
+            // from a document stays with the oscillator, to be written back.
+            record.values.waveIds[k] = -1;
+            if (kept.path.isNotEmpty())
+                kept.waveId = -1;
             continue;
         }
 
