@@ -323,6 +323,34 @@ TEST (StateChunks, BankChunkChildrenFillProgramsInOrder)
     EXPECT_EQ (processor.getProgramName (2), "Alpha 3");
 }
 
+// Chunks written before names travelled carry none: those programs keep the
+// names of the bank's files; a name the chunk carries wins, an empty one too.
+TEST (StateChunks, NamesComeFromTheChunkWhereItCarriesThem)
+{
+    TemporaryHome home;
+    makeBanks (home);
+    const auto named = [] (const char* name) {
+        return juce::String (programText (0.5f, 2)).replace ("<VarnelProgram Version=\"5\">",
+                                                            "<VarnelProgram Version=\"5\" Name=\"" + juce::String (name) + "\">")
+            .toStdString();
+    };
+    const Bytes chunk = block ("<VarnelBank Name=\"Beta\" Program=\"1\">" + named ("From the host") + programText (0.5f, 2)
+                               + named ("") + "</VarnelBank>");
+
+    VarnelAudioProcessor fresh;
+    fresh.setStateInformation (chunk.data(), (int) chunk.size());
+    ASSERT_EQ (fresh.currentBank, 1);
+    EXPECT_EQ (fresh.getProgramName (0), "From the host");
+    EXPECT_EQ (fresh.getProgramName (1), "Beta 2");
+    EXPECT_EQ (fresh.getProgramName (2), "");
+    EXPECT_EQ (fresh.getProgramName (3), "Beta 4");
+
+    // A preset chunk without a name leaves the current program's name.
+    const Bytes preset = block ("<VarnelState BankName=\"Beta\" Program=\"3\">" + programText (0.5f, 2) + "</VarnelState>");
+    fresh.setCurrentProgramStateInformation (preset.data(), (int) preset.size());
+    EXPECT_EQ (fresh.getProgramName (1), "Beta 2");
+}
+
 TEST (StateChunks, AnUnknownBankNameChangesTheCurrentBanksValuesOnly)
 {
     TemporaryHome home;

@@ -1,5 +1,6 @@
 #include "processor/support/TemporaryHome.h"
 #include "support/WaveTestSupport.h"
+#include "storage/XmlHelpers.h"
 #include "VarnelAudioProcessor.h"
 #include "wavebanks/WaveLoader.h"
 #include "wavebanks/WaveRegistry.h"
@@ -47,6 +48,31 @@ void writeZip (const juce::File& file, const std::vector<std::pair<juce::String,
     juce::FileOutputStream out (file);
     ASSERT_TRUE (out.openedOk());
     ASSERT_TRUE (builder.writeToStream (out, nullptr));
+}
+
+Bytes bytesOf (const juce::MemoryBlock& block)
+{
+    const auto* data = static_cast<const std::uint8_t*> (block.getData());
+    return Bytes (data, data + block.getSize());
+}
+
+// The host's bank chunk, or its preset chunk.
+Bytes chunkOf (VarnelAudioProcessor& processor, bool bank)
+{
+    juce::MemoryBlock block;
+    if (bank)
+        processor.getStateInformation (block);
+    else
+        processor.getCurrentProgramStateInformation (block);
+    return bytesOf (block);
+}
+
+void restoreChunk (VarnelAudioProcessor& processor, const Bytes& chunk, bool bank)
+{
+    if (bank)
+        processor.setStateInformation (chunk.data(), (int) chunk.size());
+    else
+        processor.setCurrentProgramStateInformation (chunk.data(), (int) chunk.size());
 }
 
 class WaveRegistryTest : public ::testing::Test
@@ -344,6 +370,118 @@ TEST_F (WaveRegistryTest, BankLoadLoadsProgramZerosWaves)
     ASSERT_NE (processor.programs[0].waveSets[1], nullptr);
     EXPECT_EQ (processor.programs[0].waveSets[1]->waveIndex, cello);
     EXPECT_NE (processor.getWave (1, 60), nullptr);
+}
+
+TEST_F (WaveRegistryTest, AWavePathIsWrittenBackAsItWasReadUntilAnotherWaveIsChosen)
+{
+    makeBanks();
+    const auto bank = home.dataFolder().getChildFile ("Banks").getChildFile ("Main");
+    bank.createDirectory();
+    // A bank that is gone, a member that fails to load, a wave found in
+    // another letter case.
+    bank.getChildFile ("001.xml").replaceWithText (
+        "<VarnelProgram Version=\"5\" Name=\"P\"><Parameters/><Attributes/><Waves Osc1=\"Gone.mvk/lost.wav\" "
+        "Osc2=\"Strings.mvk/Bass.sf2\" Osc3=\"STRINGS.MVK/ALTO.WAV\"/></VarnelProgram>");
+    const juce::String asRead = "<Waves Osc1=\"Gone.mvk/lost.wav\" Osc2=\"Strings.mvk/Bass.sf2\" Osc3=\"STRINGS.MVK/ALTO.WAV\"/>";
+    const auto wavesOf = [] (VarnelAudioProcessor& p) {
+        const auto text = Xml::toSingleLineText (*p.programToXml (0));
+        return text.fromFirstOccurrenceOf ("<Waves", true, false).upToFirstOccurrenceOf ("</VarnelProgram>", false, false);
+    };
+
+    VarnelAudioProcessor processor;
+    const auto& ids = processor.programs[0].values.waveIds;
+    EXPECT_EQ (ids[0], -1);
+    EXPECT_EQ (ids[1], -1);
+    EXPECT_EQ (ids[2], idOf (processor, "strings.mvk/alto.wav"));
+    EXPECT_EQ (processor.getWave (0, 60), nullptr);
+    EXPECT_EQ (processor.getWave (1, 60), nullptr);
+    EXPECT_NE (processor.getWave (2, 60), nullptr);
+    EXPECT_EQ (processor.getStatusMessage(), "Wave file not found: Gone.mvk/lost.wav");
+    EXPECT_EQ (wavesOf (processor), asRead);
+
+    // Switching away and back reads nothing and changes nothing.
+    processor.setCurrentProgram (1);
+    processor.setCurrentProgram (0);
+    EXPECT_EQ (wavesOf (processor), asRead);
+
+    // The user's own choices: a wave from the list, a built-in waveform, a
+    // wave that then fails to load. Each drops the path read before.
+    selectWave (processor, 0, 0, idOf (processor, "strings.mvk/cello.wav"));
+    processor.loadProgramWaves();
+    selectWave (processor, 0, 1, 0);
+    selectWave (processor, 0, 2, idOf (processor, "strings.mvk/bass.sf2"));
+    processor.loadProgramWaves();
+    EXPECT_EQ (ids[2], -1);
+    EXPECT_EQ (wavesOf (processor), "<Waves Osc1=\"Strings.mvk/Cello.WAV\"/>");
+}
+
+// The wave banks are gone in one instance and back in the next: what the
+// host saved in between still names the waves, and they play again.
+TEST_F (WaveRegistryTest, AChunkSavedWhileTheWaveBanksAreMissingStillNamesTheirWaves)
+{
+    makeBanks();
+    Bytes first, second;
+    {
+        VarnelAudioProcessor processor;
+        selectWave (processor, 0, 0, idOf (processor, "strings.mvk/alto.wav"));
+        selectWave (processor, 0, 2, idOf (processor, "pads.mvk/pad1.wav"));
+        processor.loadProgramWaves();
+        first = chunkOf (processor, true);
+    }
+
+    ASSERT_TRUE (waves().moveFileTo (home.dataFolder().getChildFile ("Waves away")));
+    {
+        VarnelAudioProcessor processor;
+        restoreChunk (processor, first, true);
+        EXPECT_EQ (processor.programs[0].values.waveIds[0], -1);
+        EXPECT_EQ (processor.programs[0].values.waveIds[2], -1);
+        EXPECT_EQ (processor.getWave (0, 60), nullptr);
+        EXPECT_EQ (processor.getWave (2, 60), nullptr);
+        EXPECT_EQ (processor.getStatusMessage(), "Wave file not found: Strings.mvk/alto.wav, Pads.mvk/pad1.wav");
+        second = chunkOf (processor, true);
+    }
+    EXPECT_EQ (second, first);
+
+    ASSERT_TRUE (waves().deleteRecursively());
+    ASSERT_TRUE (home.dataFolder().getChildFile ("Waves away").moveFileTo (waves()));
+    VarnelAudioProcessor processor;
+    restoreChunk (processor, second, true);
+    EXPECT_EQ (processor.programs[0].values.waveIds[0], idOf (processor, "strings.mvk/alto.wav"));
+    EXPECT_NE (processor.getWave (0, 60), nullptr);
+    EXPECT_NE (processor.getWave (2, 60), nullptr);
+    EXPECT_EQ (processor.getStatusMessage(), "");
+}
+
+TEST_F (WaveRegistryTest, ARestoredChunkSoundsItsOwnWavesAtOnceAndNoOthers)
+{
+    makeBanks();
+    const int alto = idOf (VarnelAudioProcessor(), "strings.mvk/alto.wav");
+
+    // A preset with a wave, restored into a program that had none.
+    Bytes preset, bankWithoutWaves;
+    {
+        VarnelAudioProcessor processor;
+        processor.setCurrentProgram (3);
+        selectWave (processor, 3, 1, alto);
+        preset = chunkOf (processor, false);
+        selectWave (processor, 3, 1, 0);
+        bankWithoutWaves = chunkOf (processor, true);
+    }
+
+    VarnelAudioProcessor processor;
+    restoreChunk (processor, preset, false);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.programs[0].values.waveIds[1], alto);
+    EXPECT_NE (processor.getWave (1, 60), nullptr);
+
+    // Program 3 plays a wave now; the chunk saved it without one.
+    selectWave (processor, 3, 1, alto);
+    processor.setCurrentProgram (3);
+    ASSERT_NE (processor.getWave (1, 60), nullptr);
+    restoreChunk (processor, bankWithoutWaves, true);
+    EXPECT_EQ (processor.getCurrentProgram(), 3);
+    EXPECT_EQ (processor.programs[3].values.waveIds[1], 0);
+    EXPECT_EQ (processor.getWave (1, 60), nullptr);
 }
 
 TEST_F (WaveRegistryTest, HostileArchiveNamesNeverOpenOtherFiles)
