@@ -370,6 +370,18 @@ TEST_F (WaveRegistryTest, BankLoadLoadsProgramZerosWaves)
     ASSERT_NE (processor.programs[0].waveSets[1], nullptr);
     EXPECT_EQ (processor.programs[0].waveSets[1]->waveIndex, cello);
     EXPECT_NE (processor.getWave (1, 60), nullptr);
+
+    // Another bank whose first program names no wave: the set kept from the
+    // last one stays silent.
+    const auto other = home.dataFolder().getChildFile ("Banks").getChildFile ("Other");
+    other.createDirectory();
+    other.getChildFile ("001.xml").replaceWithText (
+        "<VarnelProgram Version=\"5\" Name=\"Q\"><Parameters/><Attributes/><Waves/></VarnelProgram>");
+    processor.banks.add (other);
+    processor.loadBank (1);
+    EXPECT_EQ (processor.programs[0].name, "Q");
+    EXPECT_EQ (processor.programs[0].values.waveIds[1], 0);
+    EXPECT_EQ (processor.getWave (1, 60), nullptr);
 }
 
 TEST_F (WaveRegistryTest, AWavePathIsWrittenBackAsItWasReadUntilAnotherWaveIsChosen)
