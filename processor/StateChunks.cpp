@@ -5,13 +5,13 @@
 // is saved with its own pattern, and the pattern it plays follows the
 // programs in an element of its own, which older readers pass over.
 
+#include "ParameterNormalisation.h"
 #include "storage/BankList.h"
 #include "storage/ChunkBlock.h"
 #include "storage/LoadReport.h"
 #include "storage/NumberText.h"
 #include "storage/ProgramDocument.h"
 #include "storage/XmlHelpers.h"
-#include "ParameterNormalisation.h"
 #include "VarnelAudioProcessor.h"
 
 #include <algorithm>
@@ -224,7 +224,7 @@ void VarnelAudioProcessor::setStateInformation (const void* data, int sizeInByte
 
     LoadReport report;
     if (Xml::hasTag (*root, kProgramTag))
-        restoreCurrentProgram (*root, report);
+        (void) restoreCurrentProgram (*root, report);
     else if (Xml::hasTag (*root, kStateTag))
         restoreStateChunkAsBank (*root, report);
     else if (Xml::hasTag (*root, kBankTag))

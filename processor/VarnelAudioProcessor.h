@@ -47,7 +47,8 @@ public:
     {
         float parameters[tulvo::kNumParameters];  // normalised host values
         int attributes[tulvo::kNumAttributes];
-        // 0 none, -1 failed to load, 6 the editor's "<wave>" entry without a
+        // 0 none, -1 a wave that cannot be had (no wave bank holds its path,
+        // or it failed to load), 6 the editor's "<wave>" entry without a
         // file, 7 and up an entry of the wave registry.
         int waveIds[kNumWaveSlots];
     };

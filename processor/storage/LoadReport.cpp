@@ -20,11 +20,6 @@ void LoadReport::addNote (const juce::String& note)
     notes.add (note);
 }
 
-bool LoadReport::isEmpty() const
-{
-    return text().isEmpty();
-}
-
 juce::String LoadReport::text() const
 {
     juce::StringArray waves;

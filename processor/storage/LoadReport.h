@@ -24,8 +24,6 @@ public:
     // Anything else the user must hear of, as a whole sentence.
     void addNote (const juce::String& note);
 
-    bool isEmpty() const;
-
     // "" when there is nothing to tell; otherwise the parts, "; " between
     // them: "Wave file not found: " and the missing paths, each once, in
     // program order; "File not read: " and each file with its
