@@ -54,7 +54,7 @@ bool VarnelAudioProcessor::loadBankInto (int index, LoadReport& report)
     currentProgram = 0;
     pendingAllSoundOff.exchange (1);
 
-    loadProgramWaves();
+    loadProgramWaves (report);
     return true;
 }
 

@@ -233,7 +233,7 @@ void VarnelAudioProcessor::setStateInformation (const void* data, int sizeInByte
         return;  // a document of some other kind changes nothing
 
     // The restored program sounds at once, not only after the next change.
-    loadProgramWaves();
+    loadProgramWaves (report);
     statusMessage = report.text();
     stateChanged.exchange (1);
 }
@@ -256,8 +256,10 @@ void VarnelAudioProcessor::setCurrentProgramStateInformation (const void* data, 
     {
         LoadReport report;
         if (restoreCurrentProgram (*program, report))
+        {
+            loadProgramWaves (report);
             statusMessage = report.text();
-        loadProgramWaves();
+        }
     }
 
     stateChanged.exchange (1);

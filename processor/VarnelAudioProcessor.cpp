@@ -4,6 +4,7 @@
 #include "ParameterNormalisation.h"
 #include "storage/ArpeggioPresets.h"
 #include "storage/BankList.h"
+#include "storage/LoadReport.h"
 #include "storage/XmlHelpers.h"
 #include "wavebanks/WaveLoader.h"
 #include "wavebanks/WaveRegistry.h"
@@ -205,6 +206,14 @@ tulvo::Wave* VarnelAudioProcessor::getWave (int oscillator, int note)
 
 void VarnelAudioProcessor::loadProgramWaves()
 {
+    LoadReport report;
+    loadProgramWaves (report);
+    if (const auto text = report.text(); text.isNotEmpty())
+        statusMessage = text;
+}
+
+void VarnelAudioProcessor::loadProgramWaves (LoadReport& report)
+{
     if (! isProgramIndex (currentProgram))
         return;
 
@@ -244,6 +253,7 @@ void VarnelAudioProcessor::loadProgramWaves()
             record.values.waveIds[k] = -1;
             if (kept.path.isNotEmpty())
                 kept.waveId = -1;
+            report.addUnreadableWave (path);
             continue;
         }
 

@@ -162,8 +162,8 @@ public:
     juce::String getStatusMessage() const;
 
     // Loads the current program's waves whose sets are missing or were
-    // loaded for another id. Failures show as wave id -1. Must not run on
-    // two threads at once.
+    // loaded for another id. Failures show as wave id -1, and the status
+    // names the waves that failed. Must not run on two threads at once.
     void loadProgramWaves();
 
     // Resets a program's values to the table defaults and asks for every
@@ -282,6 +282,7 @@ public:
     juce::String statusMessage;
 
 private:
+    void loadProgramWaves (LoadReport& report);
     bool loadBankInto (int index, LoadReport& report);
     void readBankFolder (const juce::File& bank, LoadReport& report);
     void importLegacyBank (int index, LoadReport& report);

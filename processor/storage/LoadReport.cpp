@@ -10,6 +10,11 @@ void LoadReport::forgetProgram (int program)
     missingWaves.erase (program);
 }
 
+void LoadReport::addUnreadableWave (const juce::String& path)
+{
+    unreadableWaves.addIfNotAlreadyThere (path);
+}
+
 void LoadReport::addRefusedFile (const juce::String& fileName, const juce::String& reason)
 {
     refusedFiles.add (fileName + " (" + reason + ")");
@@ -30,6 +35,8 @@ juce::String LoadReport::text() const
     juce::StringArray parts;
     if (! waves.isEmpty())
         parts.add ("Wave file not found: " + waves.joinIntoString (", "));
+    if (! unreadableWaves.isEmpty())
+        parts.add ("Wave file not readable: " + unreadableWaves.joinIntoString (", "));
     if (! refusedFiles.isEmpty())
         parts.add ("File not read: " + refusedFiles.joinIntoString (", "));
     parts.addArray (notes);

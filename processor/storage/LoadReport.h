@@ -17,6 +17,9 @@ public:
     // elsewhere (a chunk over a bank's files).
     void forgetProgram (int program);
 
+    // A wave that is listed in its bank but could not be read from it.
+    void addUnreadableWave (const juce::String& path);
+
     // A file the load left out, and why, for example "003.xml" and
     // "no Attributes element".
     void addRefusedFile (const juce::String& fileName, const juce::String& reason);
@@ -26,12 +29,14 @@ public:
 
     // "" when there is nothing to tell; otherwise the parts, "; " between
     // them: "Wave file not found: " and the missing paths, each once, in
-    // program order; "File not read: " and each file with its
-    // reason in brackets; the notes.
+    // program order; "Wave file not readable: " and those that failed to
+    // load; "File not read: " and each file with its reason in brackets;
+    // the notes.
     juce::String text() const;
 
 private:
     std::map<int, juce::StringArray> missingWaves;  // by program
+    juce::StringArray unreadableWaves;
     juce::StringArray refusedFiles;
     juce::StringArray notes;
 };

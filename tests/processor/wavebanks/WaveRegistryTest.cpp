@@ -239,6 +239,8 @@ TEST_F (WaveRegistryTest, FailedFileMarksMinusOneAndKeepsTheOldSet)
         processor.loadProgramWaves();
         EXPECT_EQ (processor.programs[0].values.waveIds[1], -1) << bad;
         EXPECT_EQ (processor.programs[0].waveSets[1].get(), loaded) << bad;
+        EXPECT_EQ (processor.getStatusMessage(), "Wave file not readable: " + processor.waveIdToPath.at (idOf (processor, bad)))
+            << bad;
     }
 }
 
@@ -408,7 +410,7 @@ TEST_F (WaveRegistryTest, AWavePathIsWrittenBackAsItWasReadUntilAnotherWaveIsCho
     EXPECT_EQ (processor.getWave (0, 60), nullptr);
     EXPECT_EQ (processor.getWave (1, 60), nullptr);
     EXPECT_NE (processor.getWave (2, 60), nullptr);
-    EXPECT_EQ (processor.getStatusMessage(), "Wave file not found: Gone.mvk/lost.wav");
+    EXPECT_EQ (processor.getStatusMessage(), "Wave file not found: Gone.mvk/lost.wav; Wave file not readable: Strings.mvk/Bass.sf2");
     EXPECT_EQ (wavesOf (processor), asRead);
 
     // Switching away and back reads nothing and changes nothing.
