@@ -3,17 +3,26 @@
 
 #include "storage/BankFolder.h"
 #include "storage/BankList.h"
+#include "storage/LoadReport.h"
+#include "storage/ProgramDocument.h"
 #include "storage/XmlHelpers.h"
 #include "VarnelAudioProcessor.h"
 
 void VarnelAudioProcessor::loadBank (int index)
 {
+    LoadReport report;
+    if (loadBankInto (index, report))
+        statusMessage = report.text();
+}
+
+bool VarnelAudioProcessor::loadBankInto (int index, LoadReport& report)
+{
     if (index == currentBank)
-        return;
+        return false;
 
     currentBank = index;
     if (index < 0 || index >= banks.size())
-        return;
+        return false;
 
     // The lock carries the pattern into the new bank's first program; the
     // old program is about to be overwritten, yet its own values go back
@@ -27,18 +36,30 @@ void VarnelAudioProcessor::loadBank (int index)
     for (auto& program : programs)
     {
         program.name = juce::String();
+        program.waveReferences = {};
         setProgramDefaults (program.values);
     }
 
+    // A legacy file is converted before the lock touches program 0, so the
+    // folder holds every program's own pattern.
     const juce::File bank = banks[index];
     if (isLegacyBankFile (bank))
-    {
-        // The conversion selects program 0 through setCurrentProgram, which
-        // applies the lock itself with the imported values.
-        importLegacyBank (index);
-        return;
-    }
+        importLegacyBank (index, report);
+    else
+        readBankFolder (bank, report);
 
+    if (arpLock)
+        carryArpValuesInto (0, carried);
+
+    currentProgram = 0;
+    pendingAllSoundOff.exchange (1);
+
+    loadProgramWaves (report);
+    return true;
+}
+
+void VarnelAudioProcessor::readBankFolder (const juce::File& bank, LoadReport& report)
+{
     const auto files = BankFolder::findProgramFiles (bank);
     for (int program = 0; program < kNumPrograms; ++program)
     {
@@ -47,20 +68,28 @@ void VarnelAudioProcessor::loadBank (int index)
             continue;
 
         const auto document = Xml::parseFile (file);
-        if (document == nullptr || ! Xml::hasTag (*document, "VarnelProgram"))
+        if (document == nullptr)
+        {
+            report.addRefusedFile (file.getFileName(), "not readable XML");
             continue;
+        }
+        if (! Xml::hasTag (*document, "VarnelProgram"))
+        {
+            report.addRefusedFile (file.getFileName(), "not a program");
+            continue;
+        }
 
-        programFromXml (programs[(size_t) program].values, document.get());
-        programs[(size_t) program].name = Xml::attributeOr (*document, "Name", "-");
+        // The name shows even when the values are refused, and the status
+        // says why the program plays its defaults.
+        auto& record = programs[(size_t) program];
+        const auto result = readProgramElement (record.values, *document, WavesNotNamed::keepTheirWave);
+        record.name = Xml::attributeOr (*document, "Name", "-");
+
+        if (! result.applied)
+            report.addRefusedFile (file.getFileName(), result.refusal);
+        for (const auto& path : result.missingWaves)
+            report.addMissingWave (program, path);
     }
-
-    if (arpLock)
-        carryArpValuesInto (0, carried);
-
-    currentProgram = 0;
-    pendingAllSoundOff.exchange (1);
-
-    loadProgramWaves();
 }
 
 juce::File VarnelAudioProcessor::getProgramFile (int program) const

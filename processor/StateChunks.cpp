@@ -1,19 +1,27 @@
 // The host saves and restores the plug-in as chunks: the bank chunk (the
-// current bank's name, the current program and all 128 programs' values) and
-// the preset chunk (the bank name, the current program and its values).
-// Program names travel in neither: they are those of the bank's files.
+// current bank's name, the current program and all 128 programs) and the
+// preset chunk (the bank name, the current program and its values). Every
+// program carries its name. With the arpeggio lock on, the current program
+// is saved with its own pattern, and the pattern it plays follows the
+// programs in an element of its own, which older readers pass over.
 
+#include "ParameterNormalisation.h"
 #include "storage/BankList.h"
 #include "storage/ChunkBlock.h"
+#include "storage/LoadReport.h"
 #include "storage/NumberText.h"
+#include "storage/ProgramDocument.h"
 #include "storage/XmlHelpers.h"
 #include "VarnelAudioProcessor.h"
+
+#include <algorithm>
 
 namespace
 {
 const juce::String kBankTag ("VarnelBank");
 const juce::String kStateTag ("VarnelState");
 const juce::String kProgramTag ("VarnelProgram");
+const juce::String kCarriedArpeggioTag ("CarriedArpeggio");
 
 // The "Program" attribute when it names a program; -1 otherwise.
 int savedProgramIndex (const juce::XmlElement& root, int numPrograms)
@@ -29,6 +37,22 @@ juce::String VarnelAudioProcessor::getCurrentBankFileName() const
     return banks[currentBank].getFileName();  // an empty File outside the list
 }
 
+VarnelAudioProcessor::ProgramValues VarnelAudioProcessor::ownValuesOf (int program) const
+{
+    ProgramValues values = programs[(size_t) program].values;
+    if (program == currentProgram)
+        for (const auto& [index, value] : savedArpValues)
+            values.parameters[index] = value;
+    return values;
+}
+
+std::unique_ptr<juce::XmlElement> VarnelAudioProcessor::programToChunkXml (int program) const
+{
+    auto element = ProgramDocument::write (ownValuesOf (program), wavePathsOf (program));
+    element->setAttribute ("Name", programs[(size_t) program].name);
+    return element;
+}
+
 void VarnelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::XmlElement bank (kBankTag);
@@ -36,7 +60,21 @@ void VarnelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     bank.setAttribute ("Program", currentProgram);
 
     for (int program = 0; program < kNumPrograms; ++program)
-        bank.addChildElement (programToXml (program).release());
+        bank.addChildElement (programToChunkXml (program).release());
+
+    // After the 128 programs, where older readers stop reading.
+    if (! savedArpValues.empty())
+    {
+        auto* carried = bank.createNewChildElement (kCarriedArpeggioTag);
+        auto* parameters = carried->createNewChildElement ("Parameters");
+        const auto& values = programs[(size_t) currentProgram].values;
+        for (const int i : tulvo::getArpParameterIndices())
+        {
+            auto* entry = parameters->createNewChildElement ("Parameter");
+            entry->setAttribute ("Name", tulvo::parameterDescriptors[i]->name);
+            entry->setAttribute ("Value", NumberText::formatFloat (values.parameters[i]));
+        }
+    }
 
     ChunkBlock::write (bank, destData);
 }
@@ -46,7 +84,11 @@ void VarnelAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock&
     juce::XmlElement state (kStateTag);
     state.setAttribute ("BankName", getCurrentBankFileName());
     state.setAttribute ("Program", currentProgram);
-    state.addChildElement (programToXml (currentProgram).release());
+
+    // What plays: the preset is the current sound, carried pattern and all.
+    auto program = programToXml (currentProgram);
+    program->setAttribute ("Name", programs[(size_t) currentProgram].name);
+    state.addChildElement (program.release());
 
     ChunkBlock::write (state, destData);
 }
@@ -72,11 +114,75 @@ int VarnelAudioProcessor::findBankForChunk (const juce::String& name) const
     return -1;
 }
 
-void VarnelAudioProcessor::restoreBankChunk (const juce::XmlElement& root)
+bool VarnelAudioProcessor::restoreChunkProgram (int program, const juce::XmlElement& element, LoadReport& report)
+{
+    auto& record = programs[(size_t) program];
+    const auto result = readProgramElement (record.values, element, WavesNotNamed::meanNone);
+    if (! result.applied)
+        return false;
+
+    // Chunks written before names travelled in them carry none: the bank's
+    // files named the programs then, and still do.
+    if (const auto name = Xml::findAttribute (element, "Name"))
+        record.name = *name;
+
+    report.forgetProgram (program);
+    for (const auto& path : result.missingWaves)
+        report.addMissingWave (program, path);
+    return true;
+}
+
+bool VarnelAudioProcessor::restoreCurrentProgram (const juce::XmlElement& element, LoadReport& report)
+{
+    if (! restoreChunkProgram (currentProgram, element, report))
+        return false;
+
+    // The restored values are the program's own now: a pattern saved before
+    // for the lock to give back would overwrite them when it is left.
+    savedArpValues.clear();
+    return true;
+}
+
+void VarnelAudioProcessor::selectRestoredProgram (int program, const std::map<int, float>& carried)
+{
+    currentProgram = program;
+    if (! carried.empty())
+        carryArpValuesInto (program, carried);
+
+    pendingAllSoundOff.exchange (1);
+}
+
+namespace
+{
+// The lock-carried pattern a bank chunk names, by parameter index; empty
+// when it names none.
+std::map<int, float> carriedArpeggioOf (const juce::XmlElement& root)
+{
+    std::map<int, float> carried;
+    const auto* element = Xml::firstChild (root, kCarriedArpeggioTag);
+    const auto* parameters = element != nullptr ? Xml::firstChild (*element, "Parameters") : nullptr;
+    if (parameters == nullptr)
+        return carried;
+
+    const auto& lockSet = tulvo::getArpParameterIndices();
+    ProgramDocument::forEachParameter (*parameters, [&] (int index, float value) {
+        if (std::find (lockSet.begin(), lockSet.end(), index) != lockSet.end())
+            carried[index] = definedParameterValue (value, *tulvo::parameterDescriptors[index]);
+    });
+    return carried;
+}
+} // namespace
+
+void VarnelAudioProcessor::restoreBankChunk (const juce::XmlElement& root, LoadReport& report)
 {
     const int bank = findBankForChunk (Xml::attributeOr (root, "Name", {}));
     if (bank >= 0)
-        loadBank (bank);
+        (void) loadBankInto (bank, report);
+
+    // The chunk's values win over anything the lock carried before: the
+    // current program gets its own pattern back before the chunk overwrites
+    // the programs, so no stale pattern comes back when it is left.
+    giveBackSavedArpValues();
 
     // Children of another tag leave their program alone but use up its index.
     int program = 0;
@@ -84,15 +190,17 @@ void VarnelAudioProcessor::restoreBankChunk (const juce::XmlElement& root)
     {
         if (program >= kNumPrograms)
             break;
-        programFromXml (programs[(size_t) program++].values, child);
+        if (Xml::hasTag (*child, kCarriedArpeggioTag))
+            continue;
+        (void) restoreChunkProgram (program++, *child, report);
     }
 
     const int saved = savedProgramIndex (root, kNumPrograms);
     if (saved >= 0)
-        setCurrentProgram (saved);
+        selectRestoredProgram (saved, carriedArpeggioOf (root));
 }
 
-void VarnelAudioProcessor::restoreStateChunkAsBank (const juce::XmlElement& root)
+void VarnelAudioProcessor::restoreStateChunkAsBank (const juce::XmlElement& root, LoadReport& report)
 {
     // A preset chunk handed to the bank restore: its program goes back into
     // the program it was saved from, which is then selected, rather than into
@@ -100,11 +208,12 @@ void VarnelAudioProcessor::restoreStateChunkAsBank (const juce::XmlElement& root
     const int saved = savedProgramIndex (root, kNumPrograms);
     const int target = saved >= 0 ? saved : currentProgram;
 
+    giveBackSavedArpValues();
     if (const auto* program = Xml::firstChild (root, kProgramTag))
-        programFromXml (programs[(size_t) target].values, program);
+        (void) restoreChunkProgram (target, *program, report);
 
     if (saved >= 0)
-        setCurrentProgram (saved);
+        selectRestoredProgram (saved, {});
 }
 
 void VarnelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -113,15 +222,19 @@ void VarnelAudioProcessor::setStateInformation (const void* data, int sizeInByte
     if (root == nullptr)
         return;
 
+    LoadReport report;
     if (Xml::hasTag (*root, kProgramTag))
-        programFromXml (programs[(size_t) currentProgram].values, root.get());
+        (void) restoreCurrentProgram (*root, report);
     else if (Xml::hasTag (*root, kStateTag))
-        restoreStateChunkAsBank (*root);
+        restoreStateChunkAsBank (*root, report);
     else if (Xml::hasTag (*root, kBankTag))
-        restoreBankChunk (*root);
+        restoreBankChunk (*root, report);
     else
         return;  // a document of some other kind changes nothing
 
+    // The restored program sounds at once, not only after the next change.
+    loadProgramWaves (report);
+    statusMessage = report.text();
     stateChanged.exchange (1);
 }
 
@@ -140,7 +253,14 @@ void VarnelAudioProcessor::setCurrentProgramStateInformation (const void* data, 
         return;  // a document of some other kind changes nothing
 
     if (program != nullptr)
-        programFromXml (programs[(size_t) currentProgram].values, program);
+    {
+        LoadReport report;
+        if (restoreCurrentProgram (*program, report))
+        {
+            loadProgramWaves (report);
+            statusMessage = report.text();
+        }
+    }
 
     stateChanged.exchange (1);
 }

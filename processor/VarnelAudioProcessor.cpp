@@ -4,6 +4,7 @@
 #include "ParameterNormalisation.h"
 #include "storage/ArpeggioPresets.h"
 #include "storage/BankList.h"
+#include "storage/LoadReport.h"
 #include "storage/XmlHelpers.h"
 #include "VarnelAPE.h"
 #include "wavebanks/WaveLoader.h"
@@ -193,11 +194,24 @@ tulvo::Wave* VarnelAudioProcessor::getWave (int oscillator, int note)
     if (oscillator < 0 || oscillator >= kNumWaveSlots || ! isProgramIndex (currentProgram))
         return nullptr;
 
-    const auto& set = programs[(size_t) currentProgram].waveSets[(size_t) oscillator];
-    return set != nullptr ? set->waveForKey (note) : nullptr;
+    // A set loaded for another id is stale: after a failed load, or once the
+    // program's values name no wave or one not loaded yet, it is silence.
+    const auto& record = programs[(size_t) currentProgram];
+    const auto& set = record.waveSets[(size_t) oscillator];
+    if (set == nullptr || set->waveIndex != record.values.waveIds[oscillator])
+        return nullptr;
+    return set->waveForKey (note);
 }
 
 void VarnelAudioProcessor::loadProgramWaves()
+{
+    LoadReport report;
+    loadProgramWaves (report);
+    if (const auto text = report.text(); text.isNotEmpty())
+        statusMessage = text;
+}
+
+void VarnelAudioProcessor::loadProgramWaves (LoadReport& report)
 {
     if (! isProgramIndex (currentProgram))
         return;
@@ -207,7 +221,14 @@ void VarnelAudioProcessor::loadProgramWaves()
     for (int k = 0; k < kNumWaveSlots; ++k)
     {
         auto& slot = record.waveSets[(size_t) k];
+        auto& kept = record.waveReferences[(size_t) k];
         const int id = record.values.waveIds[k];
+
+        // An id other than the one the kept path left is the user's own
+        // choice: the path read before no longer names this oscillator.
+        if (kept.path.isNotEmpty() && kept.waveId != id)
+            kept = {};
+
         if (id <= 0 || (slot != nullptr && slot->waveIndex == id))
             continue;
 
@@ -216,17 +237,22 @@ void VarnelAudioProcessor::loadProgramWaves()
         if (entry == waveIdToPath.end() || ! entry->second.containsChar ('/'))
             continue;
 
-        // Split at the last "/": an archive entry stored in a sub-folder
-        // names no bank and so loads nothing.
+        // A bank's file name holds no "/", so the first one ends it; the rest
+        // is the member, sub-folders of an archive included.
         const auto& path = entry->second;
-        const auto bank = WaveRegistry::findBank (waveBanks, path.upToLastOccurrenceOf ("/", false, false));
-        const auto member = path.fromLastOccurrenceOf ("/", false, false);
+        const auto bank = WaveRegistry::findBank (waveBanks, path.upToFirstOccurrenceOf ("/", false, false));
+        const auto member = path.fromFirstOccurrenceOf ("/", false, false);
 
         auto result = WaveLoader::load (bank, member);
 
         if (result.outcome == WaveLoader::Outcome::failed)
         {
-            record.values.waveIds[k] = -1;  // the old set, if any, stays
+            // The old set, if any, stays but no longer sounds. A path read
+            // from a document stays with the oscillator, to be written back.
+            record.values.waveIds[k] = -1;
+            if (kept.path.isNotEmpty())
+                kept.waveId = -1;
+            report.addUnreadableWave (path);
             continue;
         }
 

@@ -13,6 +13,12 @@
 #include <map>
 #include <memory>
 
+class LoadReport;
+namespace ProgramDocument
+{
+struct ReadResult;
+}
+
 // Values sent to the engine, with a flag per entry that asks for the next
 // audio block to send it again. A flag rather than a marker value: every float
 // and int may be a legal stored value.
@@ -42,15 +48,30 @@ public:
     {
         float parameters[tulvo::kNumParameters];  // normalised host values
         int attributes[tulvo::kNumAttributes];
-        // 0 none, -1 failed to load, 6 the editor's "<wave>" entry without a
+        // 0 none, -1 a wave that cannot be had (no wave bank holds its path,
+        // or it failed to load), 6 the editor's "<wave>" entry without a
         // file, 7 and up an entry of the wave registry.
         int waveIds[kNumWaveSlots];
     };
+
+    // The wave path a program document named for one oscillator, with the id
+    // reading it left there (a registry id, or -1 when no bank holds it).
+    // While the oscillator keeps that id the path is written back as it was
+    // read, so a wave whose bank is missing today, or whose file failed to
+    // load, is still named when the bank is back.
+    struct WaveReference
+    {
+        juce::String path;
+        int waveId = 0;
+    };
+
+    using WavePaths = std::array<juce::String, kNumWaveSlots>;
 
     struct ProgramRecord
     {
         ProgramValues values {};
         juce::String name;
+        std::array<WaveReference, kNumWaveSlots> waveReferences;
         // Loaded only by loadProgramWaves and swapped under the callback
         // lock; they stay with the record when it stops being current.
         std::array<std::unique_ptr<tulvo::WaveSet>, kNumWaveSlots> waveSets;
@@ -59,14 +80,16 @@ public:
         ProgramRecord (ProgramRecord&&) = default;
         ProgramRecord& operator= (ProgramRecord&&) = default;
 
-        // A copy is a snapshot of values and name. Wave sets are not shared:
-        // the copy has none, and assigning keeps the target's own, whose
-        // waveIndex tells the loader whether they still fit.
-        ProgramRecord (const ProgramRecord& other) : values (other.values), name (other.name) {}
+        // A copy is a snapshot of values, name and wave references. Wave sets
+        // are not shared: the copy has none, and assigning keeps the target's
+        // own, whose waveIndex tells the loader whether they still fit.
+        ProgramRecord (const ProgramRecord& other)
+            : values (other.values), name (other.name), waveReferences (other.waveReferences) {}
         ProgramRecord& operator= (const ProgramRecord& other)
         {
             values = other.values;
             name = other.name;
+            waveReferences = other.waveReferences;
             return *this;
         }
     };
@@ -144,8 +167,8 @@ public:
     juce::PropertiesFile& getUserSettings() noexcept { return settings->getUserSettings(); }
 
     // Loads the current program's waves whose sets are missing or were
-    // loaded for another id. Failures show as wave id -1. Must not run on
-    // two threads at once.
+    // loaded for another id. Failures show as wave id -1, and the status
+    // names the waves that failed. Must not run on two threads at once.
     void loadProgramWaves();
 
     // Resets a program's values to the table defaults and asks for every
@@ -259,14 +282,36 @@ public:
     std::array<ProgramRecord, kNumPrograms> programs;
     std::array<ArpeggioSlot, kNumArpeggios> arpeggios;
 
+    // What the last load or restore could not take: missing waves, refused
+    // program files, a bank that could not be converted; "" when all went in.
     juce::String statusMessage;
 
 private:
     juce::SharedResourcePointer<UserSettings> settings;
 
-    void importLegacyBank (int index);
+    void loadProgramWaves (LoadReport& report);
+    bool loadBankInto (int index, LoadReport& report);
+    void readBankFolder (const juce::File& bank, LoadReport& report);
+    void importLegacyBank (int index, LoadReport& report);
     void readLegacyProgram (int program, const juce::XmlElement& preset);
     bool writeProgramFile (int program, const juce::File& file) const;
+    bool writeConvertedBank (const juce::File& folder, const std::array<bool, kNumPrograms>& converted) const;
+
+    // The paths programToXml writes for the program's oscillators.
+    WavePaths wavePathsOf (int program) const;
+
+    // The record whose values these are, or null for a block of its own.
+    ProgramRecord* recordHolding (const ProgramValues& values);
+
+    // How a program element treats the oscillators its `Waves` names no
+    // path for: program files and pasted text merge (the wave stays), a
+    // chunk's programs are the whole saved state (no wave).
+    enum class WavesNotNamed { keepTheirWave, meanNone };
+
+    // programFromXml's reading of an element, which also keeps the wave
+    // paths read in the record the values belong to.
+    ProgramDocument::ReadResult readProgramElement (ProgramValues& values, const juce::XmlElement& xml,
+                                                    WavesNotNamed wavesNotNamed);
 
     void loadArpeggioSlots();
 
@@ -275,9 +320,23 @@ private:
     void giveBackSavedArpValues();
     void carryArpValuesInto (int program, const std::map<int, float>& carried);
 
+    // The values the program owns: the current one's own arpeggio pattern
+    // while it plays one the lock carried in.
+    ProgramValues ownValuesOf (int program) const;
+
+    // A chunk's program: its own values, its waves and its name.
+    std::unique_ptr<juce::XmlElement> programToChunkXml (int program) const;
+    bool restoreChunkProgram (int program, const juce::XmlElement& element, LoadReport& report);
+    bool restoreCurrentProgram (const juce::XmlElement& element, LoadReport& report);
+
+    // Selects the program a chunk names, as it was saved: no lock carries a
+    // pattern over it; a pattern the chunk says was carried into it plays,
+    // and the program's own comes back when it is left.
+    void selectRestoredProgram (int program, const std::map<int, float>& carried);
+
     int findBankForChunk (const juce::String& name) const;
-    void restoreBankChunk (const juce::XmlElement& root);
-    void restoreStateChunkAsBank (const juce::XmlElement& root);
+    void restoreBankChunk (const juce::XmlElement& root, LoadReport& report);
+    void restoreStateChunkAsBank (const juce::XmlElement& root, LoadReport& report);
 
     void readTransport();
     void postEditorRequests (juce::MidiBuffer& midi);

@@ -50,8 +50,10 @@ CRIFFReader::CRIFFReader (const CRIFFReader* parent)
 
 bool CRIFFReader::read32 (std::uint32_t& value)
 {
+    // Only a value that does not arrive fails: a file may well end right
+    // after one, as with an empty chunk or an empty LIST as its last chunk.
     std::uint8_t b[4];
-    if (stream == nullptr || riff::readFully (*stream, b, 4) != 4 || stream->isExhausted())
+    if (stream == nullptr || riff::readFully (*stream, b, 4) != 4)
         return false;
     value = riff::u32 (b);
     return true;

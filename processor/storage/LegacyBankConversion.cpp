@@ -3,6 +3,7 @@
 #include "ParameterNormalisation.h"
 #include "storage/BankFolder.h"
 #include "storage/BankList.h"
+#include "storage/LoadReport.h"
 #include "storage/NumberText.h"
 #include "storage/XmlHelpers.h"
 #include "VarnelAudioProcessor.h"
@@ -145,7 +146,7 @@ void VarnelAudioProcessor::readLegacyProgram (int program, const juce::XmlElemen
     }
 }
 
-void VarnelAudioProcessor::importLegacyBank (int index)
+void VarnelAudioProcessor::importLegacyBank (int index, LoadReport& report)
 {
     const juce::File legacyFile = banks[index];
 
@@ -154,7 +155,15 @@ void VarnelAudioProcessor::importLegacyBank (int index)
     // would be lost once the folder replaces the file at the next start.
     std::array<bool, kNumPrograms> converted {};
 
-    if (const auto root = Xml::parseFile (legacyFile))
+    const auto root = Xml::parseFile (legacyFile);
+    if (root == nullptr)
+    {
+        // Nothing to convert: an empty folder would only hide the file from
+        // the bank list at the next start, however it might be mended.
+        report.addRefusedFile (legacyFile.getFileName(), "not readable XML");
+        return;
+    }
+
     {
         int program = 0;
         for (const auto* child : Xml::childElements (*root))
@@ -172,13 +181,47 @@ void VarnelAudioProcessor::importLegacyBank (int index)
         }
     }
 
-    setCurrentProgram (0);
-
     const ScopedWaitCursor waitCursor;
     const juce::File folder = legacyFile.getParentDirectory().getChildFile (legacyBankName (legacyFile.getFileName()));
-    DataFolder::ensureExists (folder);
+    if (! writeConvertedBank (folder, converted))
+        report.addNote ("Bank " + folder.getFileName() + " could not be written; " + legacyFile.getFileName()
+                        + " is kept as it was");
+}
 
-    for (int program = 0; program < kNumPrograms; ++program)
+bool VarnelAudioProcessor::writeConvertedBank (const juce::File& folder, const std::array<bool, kNumPrograms>& converted) const
+{
+    // Everything goes into a hidden folder beside the bank first, which takes
+    // the bank's name only once complete: a full disk or a folder that cannot
+    // be written leaves no half-written bank for the next start to take in
+    // place of the legacy file. The bank list never shows hidden folders, so
+    // one left by a crash is harmless, and is replaced by the next try.
+    const juce::File staging = folder.getSiblingFile ("." + folder.getFileName() + ".converting");
+    if (staging.exists() && ! staging.deleteRecursively())
+        return false;
+    if (! staging.createDirectory())
+        return false;
+
+    bool written = true;
+    for (int program = 0; program < kNumPrograms && written; ++program)
         if (converted[(size_t) program])
-            (void) writeProgramFile (program, folder.getChildFile (BankFolder::programFileName (program)));
+            written = writeProgramFile (program, staging.getChildFile (BankFolder::programFileName (program)));
+
+    if (written)
+    {
+        if (! folder.exists())
+        {
+            written = staging.moveFileTo (folder);
+        }
+        else
+        {
+            // Converted meanwhile, by another instance: each file is
+            // replaced whole by a rename.
+            for (const auto& file : staging.findChildFiles (juce::File::findFiles, false, "*"))
+                written = file.moveFileTo (folder.getChildFile (file.getFileName())) && written;
+        }
+    }
+
+    if (staging.exists())
+        (void) staging.deleteRecursively();
+    return written;
 }

@@ -1,6 +1,7 @@
 #include "storage/ProgramDocument.h"
 
 #include "ParameterNormalisation.h"
+#include "storage/LoadReport.h"
 #include "storage/NumberText.h"
 #include "storage/ProgramVersionConversion.h"
 #include "storage/XmlHelpers.h"
@@ -54,22 +55,21 @@ void readAttributes (Values& values, const juce::XmlElement& attributes)
     }
 }
 
-juce::String readWaves (Values& values, const juce::XmlElement& waves, const std::map<juce::String, int>& wavePathToId)
+void readWaves (Values& values, const juce::XmlElement& waves, const std::map<juce::String, int>& wavePathToId,
+                ReadResult& result)
 {
-    juce::String status;
     for (int oscillator = 0; oscillator < VarnelAudioProcessor::kNumWaveSlots; ++oscillator)
     {
         const juce::String path = Xml::attributeOr (waves, waveAttributeName (oscillator), {});
         if (path.isEmpty())
             continue;
 
+        result.wavePaths[(size_t) oscillator] = path;
         const int id = findWaveId (path, wavePathToId);
-        if (id >= 0)
-            values.waveIds[oscillator] = id;
-        else
-            status = "Wave file not found: " + path;
+        values.waveIds[oscillator] = id >= 0 ? id : -1;
+        if (id < 0)
+            result.missingWaves.add (path);
     }
-    return status;
 }
 } // namespace
 
@@ -113,7 +113,7 @@ int findWaveId (const juce::String& path, const std::map<juce::String, int>& wav
     return -1;
 }
 
-std::unique_ptr<juce::XmlElement> write (const Values& values, const std::map<int, juce::String>& waveIdToPath)
+std::unique_ptr<juce::XmlElement> write (const Values& values, const WavePaths& wavePaths)
 {
     auto program = std::make_unique<juce::XmlElement> (kTag);
     program->setAttribute ("Version", ProgramVersion::kCurrent);
@@ -134,24 +134,24 @@ std::unique_ptr<juce::XmlElement> write (const Values& values, const std::map<in
         entry->setAttribute ("Value", values.attributes[j]);
     }
 
-    // Only registry waves have a path: a failed load (-1) and the editor's
-    // file-less "<wave>" entry (6) are not written.
     auto* waves = program->createNewChildElement ("Waves");
     for (int oscillator = 0; oscillator < VarnelAudioProcessor::kNumWaveSlots; ++oscillator)
-    {
-        const int id = values.waveIds[oscillator];
-        const auto path = waveIdToPath.find (id);
-        if (id != 0 && path != waveIdToPath.end())
-            waves->setAttribute (waveAttributeName (oscillator), path->second);
-    }
+        if (wavePaths[(size_t) oscillator].isNotEmpty())
+            waves->setAttribute (waveAttributeName (oscillator), wavePaths[(size_t) oscillator]);
 
     return program;
 }
 
 ReadResult read (Values& values, const juce::XmlElement& element, const std::map<juce::String, int>& wavePathToId)
 {
+    const auto refused = [] (const char* reason) {
+        ReadResult result;
+        result.refusal = reason;
+        return result;
+    };
+
     if (! Xml::hasTag (element, kTag))
-        return {};
+        return refused ("not a program");
 
     int version = ProgramVersion::kAssumedWhenAbsent;
     if (const auto text = Xml::findAttribute (element, "Version"))
@@ -159,14 +159,16 @@ ReadResult read (Values& values, const juce::XmlElement& element, const std::map
         // Guessing a version would convert values wrongly.
         const auto parsed = NumberText::parseInteger (*text);
         if (! parsed)
-            return {};
+            return refused ("its Version is no number");
         version = *parsed;
     }
 
     const auto* parameters = Xml::firstChild (element, "Parameters");
     const auto* attributes = Xml::firstChild (element, "Attributes");
-    if (parameters == nullptr || attributes == nullptr)
-        return {};
+    if (parameters == nullptr)
+        return refused ("no Parameters element");
+    if (attributes == nullptr)
+        return refused ("no Attributes element");
 
     readParameters (values, *parameters, version);
     readAttributes (values, *attributes);
@@ -174,7 +176,7 @@ ReadResult read (Values& values, const juce::XmlElement& element, const std::map
     ReadResult result;
     result.applied = true;
     if (const auto* waves = Xml::firstChild (element, "Waves"))
-        result.statusMessage = readWaves (values, *waves, wavePathToId);
+        readWaves (values, *waves, wavePathToId, result);
     return result;
 }
 
@@ -186,7 +188,64 @@ std::unique_ptr<juce::XmlElement> VarnelAudioProcessor::programToXml (int progra
     if (! isProgramIndex (program))
         return nullptr;
 
-    return ProgramDocument::write (programs[(size_t) program].values, waveIdToPath);
+    return ProgramDocument::write (programs[(size_t) program].values, wavePathsOf (program));
+}
+
+ProgramDocument::WavePaths VarnelAudioProcessor::wavePathsOf (int program) const
+{
+    ProgramDocument::WavePaths paths;
+    const auto& record = programs[(size_t) program];
+
+    for (int k = 0; k < kNumWaveSlots; ++k)
+    {
+        const int id = record.values.waveIds[k];
+        const auto& kept = record.waveReferences[(size_t) k];
+        const auto registered = waveIdToPath.find (id);
+
+        // A path read from a document goes back as it was read while its
+        // oscillator keeps the id the path left there, found or not; only
+        // registry waves have a path of their own (not -1, nor the editor's
+        // file-less entry 6).
+        if (kept.path.isNotEmpty() && kept.waveId == id)
+            paths[(size_t) k] = kept.path;
+        else if (id != 0 && registered != waveIdToPath.end())
+            paths[(size_t) k] = registered->second;
+    }
+    return paths;
+}
+
+VarnelAudioProcessor::ProgramRecord* VarnelAudioProcessor::recordHolding (const ProgramValues& values)
+{
+    for (auto& record : programs)
+        if (&record.values == &values)
+            return &record;
+    return nullptr;
+}
+
+ProgramDocument::ReadResult VarnelAudioProcessor::readProgramElement (ProgramValues& values, const juce::XmlElement& xml,
+                                                                      WavesNotNamed wavesNotNamed)
+{
+    ProgramValues read = values;
+    if (wavesNotNamed == WavesNotNamed::meanNone)
+        for (int& id : read.waveIds)
+            id = 0;
+
+    auto result = ProgramDocument::read (read, xml, wavePathToId);
+    if (! result.applied)
+        return result;
+
+    values = read;
+    if (auto* record = recordHolding (values))
+        for (int k = 0; k < kNumWaveSlots; ++k)
+        {
+            auto& kept = record->waveReferences[(size_t) k];
+            const auto& path = result.wavePaths[(size_t) k];
+            if (path.isNotEmpty())
+                kept = { path, values.waveIds[k] };
+            else if (wavesNotNamed == WavesNotNamed::meanNone)
+                kept = {};
+        }
+    return result;
 }
 
 void VarnelAudioProcessor::programFromXml (ProgramValues& values, const juce::XmlElement* xml)
@@ -197,7 +256,12 @@ void VarnelAudioProcessor::programFromXml (ProgramValues& values, const juce::Xm
         return;
     }
 
-    const auto result = ProgramDocument::read (values, *xml, wavePathToId);
-    if (result.applied)
-        statusMessage = result.statusMessage;
+    const auto result = readProgramElement (values, *xml, WavesNotNamed::keepTheirWave);
+    if (! result.applied)
+        return;
+
+    LoadReport report;
+    for (const auto& path : result.missingWaves)
+        report.addMissingWave (0, path);
+    statusMessage = report.text();
 }

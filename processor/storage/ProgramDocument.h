@@ -14,22 +14,31 @@ namespace ProgramDocument
 {
 using Values = VarnelAudioProcessor::ProgramValues;
 
-// Every parameter, every attribute and the wave paths the registry knows;
-// no "Name" (the callers that store names add it).
-std::unique_ptr<juce::XmlElement> write (const Values& values, const std::map<int, juce::String>& waveIdToPath);
+// The wave path each oscillator's `Waves` attribute carries; "" for none.
+using WavePaths = VarnelAudioProcessor::WavePaths;
+
+// Every parameter, every attribute and the given wave paths; no "Name" (the
+// callers that store names add it).
+std::unique_ptr<juce::XmlElement> write (const Values& values, const WavePaths& wavePaths);
 
 struct ReadResult
 {
     // False when the element was left alone: another tag, a version that is
     // no number, or no `Parameters` or no `Attributes` child.
     bool applied = false;
-    // When applied: "" or the text naming the last wave path not found.
-    juce::String statusMessage;
+    // When not applied: why, in words the user may be shown.
+    juce::String refusal;
+    // When applied: the path text each oscillator was named with ("" when
+    // none), and the paths of those no wave bank holds, in oscillator order.
+    WavePaths wavePaths;
+    juce::StringArray missingWaves;
 };
 
 // Merges the element into the values: what it does not mention, names it does
 // not know and values that are no numbers leave the old value. Parameters of
 // older versions are converted; attribute values are clamped to their ranges.
+// A wave path that no bank holds today leaves its oscillator at -1, without
+// a wave, rather than with whatever it played before.
 ReadResult read (Values& values, const juce::XmlElement& element,
                  const std::map<juce::String, int>& wavePathToId);
 

@@ -92,9 +92,9 @@ TEST_F (ChunkEndToEnd, BankChunkRestoredInANewInstanceSoundsTheSame)
     host ("save-chunk '" VARNEL_TEST_PLUGIN "' " + path ("bank.chunk") + " " + kEdits);
     const auto chunk = read (home / "bank.chunk");
     ASSERT_GT (chunk.size(), 10u);
-    const std::string start (chunk.begin(), chunk.begin() + 80);
+    const std::string start (chunk.begin(), chunk.begin() + 120);
     EXPECT_EQ (start.substr (0, 4), "VC2!");
-    EXPECT_EQ (start.find ("<VarnelBank Name=\"Alpha\" Program=\"3\"><VarnelProgram Version=\"5\">"), 8u) << start;
+    EXPECT_EQ (start.find ("<VarnelBank Name=\"Alpha\" Program=\"3\"><VarnelProgram Version=\"5\" Name=\"\">"), 8u) << start;
 
     render ("edited.wav", kEdits);
     render ("restored.wav", "--bank-chunk " + path ("bank.chunk"));
@@ -125,8 +125,9 @@ TEST_F (ChunkEndToEnd, PresetChunkCarriesTheCurrentProgram)
     host ("save-chunk '" VARNEL_TEST_PLUGIN "' " + path ("preset.chunk") + " --preset " + kEdits);
     const auto chunk = read (home / "preset.chunk");
     ASSERT_GT (chunk.size(), 10u);
-    const std::string start (chunk.begin(), chunk.begin() + 80);
-    EXPECT_EQ (start.find ("<VarnelState BankName=\"Alpha\" Program=\"3\"><VarnelProgram Version=\"5\">"), 8u) << start;
+    const std::string start (chunk.begin(), chunk.begin() + 120);
+    EXPECT_EQ (start.find ("<VarnelState BankName=\"Alpha\" Program=\"3\"><VarnelProgram Version=\"5\" Name=\"Alpha Four\">"), 8u)
+        << start;
 
     // Restored into the current program of the new instance, program 0.
     render ("edited.wav", kEdits);

@@ -159,16 +159,19 @@ TEST (StateChunks, BankChunkByteLayout)
     const std::string text = textOf (chunk);
     EXPECT_EQ (text.find ('\0'), std::string::npos);
     EXPECT_EQ (text.find_first_of ("\r\n"), std::string::npos);
-    EXPECT_EQ (text.rfind ("<VarnelBank Name=\"Alpha\" Program=\"5\"><VarnelProgram Version=\"5\"><Parameters>", 0), 0u)
+    EXPECT_EQ (text.rfind ("<VarnelBank Name=\"Alpha\" Program=\"5\"><VarnelProgram Version=\"5\" Name=\"Alpha 1\"><Parameters>", 0), 0u)
         << text.substr (0, 120);
 
     const auto document = Xml::parseUtf8 (text.data(), text.size());
     ASSERT_NE (document, nullptr);
     ASSERT_EQ (document->getNumChildElements(), 128);
+    int program = 0;
     for (const auto* child : Xml::childElements (*document))
     {
         EXPECT_EQ (child->getTagName(), "VarnelProgram");
-        EXPECT_FALSE (child->hasAttribute ("Name"));
+        ASSERT_TRUE (child->hasAttribute ("Name")) << program;
+        EXPECT_EQ (child->getStringAttribute ("Name"), processor.getProgramName (program)) << program;
+        ++program;
     }
 }
 
@@ -182,7 +185,7 @@ TEST (StateChunks, PresetChunkByteLayout)
     const Bytes chunk = presetChunk (processor);
     EXPECT_EQ (std::memcmp (chunk.data(), "\x56\x43\x32\x21", 4), 0);
     const std::string text = textOf (chunk);
-    EXPECT_EQ (text.rfind ("<VarnelState BankName=\"Alpha\" Program=\"2\"><VarnelProgram Version=\"5\">", 0), 0u)
+    EXPECT_EQ (text.rfind ("<VarnelState BankName=\"Alpha\" Program=\"2\"><VarnelProgram Version=\"5\" Name=\"Alpha 3\">", 0), 0u)
         << text.substr (0, 120);
     EXPECT_EQ (text.find_first_of ("\r\n"), std::string::npos);
 
@@ -211,7 +214,7 @@ TEST (StateChunks, BankChunkRestoresIntoAFreshInstance)
         processor.loadBank (1);  // Beta
         scramble (processor);
         processor.setCurrentProgram (7);
-        processor.changeProgramName (7, "Renamed, not saved");
+        processor.changeProgramName (7, "Renamed in the host");
         chunk = bankChunk (processor);
         saved = processor.programs;
     }
@@ -228,8 +231,8 @@ TEST (StateChunks, BankChunkRestoresIntoAFreshInstance)
     for (int p = 0; p < 128; ++p)
         EXPECT_TRUE (sameValues (fresh.programs[(size_t) p].values, saved[(size_t) p].values)) << p;
 
-    // Names are those of the bank's files.
-    EXPECT_EQ (fresh.getProgramName (7), "Beta 8");
+    // Names travel with the chunk, a name given through the host too.
+    EXPECT_EQ (fresh.getProgramName (7), "Renamed in the host");
     EXPECT_EQ (fresh.getProgramName (8), "Beta 9");
     EXPECT_EQ (fresh.getProgramName (9), "");
 
@@ -263,7 +266,7 @@ TEST (StateChunks, PresetChunkRestoresIntoTheCurrentProgram)
     EXPECT_EQ (fresh.getCurrentProgram(), 2);
     EXPECT_TRUE (sameValues (fresh.programs[2].values, saved));
     EXPECT_TRUE (sameValues (fresh.programs[6].values, untouched));
-    EXPECT_EQ (fresh.getProgramName (2), "Alpha 3");
+    EXPECT_EQ (fresh.getProgramName (2), "Beta 7");  // the preset's own name
     EXPECT_EQ (fresh.stateChanged.load(), 1);
     const auto programPart = [] (const Bytes& bytes) { const auto text = textOf (bytes); return text.substr (text.find ("<VarnelProgram")); };
     EXPECT_EQ (programPart (presetChunk (fresh)), programPart (chunk));
@@ -318,6 +321,34 @@ TEST (StateChunks, BankChunkChildrenFillProgramsInOrder)
     EXPECT_EQ (processor.programs[127].values.parameters[cutoff], 0.5f);
     EXPECT_EQ (processor.getProgramName (0), "Alpha 1");  // names kept
     EXPECT_EQ (processor.getProgramName (2), "Alpha 3");
+}
+
+// Chunks written before names travelled carry none: those programs keep the
+// names of the bank's files; a name the chunk carries wins, an empty one too.
+TEST (StateChunks, NamesComeFromTheChunkWhereItCarriesThem)
+{
+    TemporaryHome home;
+    makeBanks (home);
+    const auto named = [] (const char* name) {
+        return juce::String (programText (0.5f, 2)).replace ("<VarnelProgram Version=\"5\">",
+                                                            "<VarnelProgram Version=\"5\" Name=\"" + juce::String (name) + "\">")
+            .toStdString();
+    };
+    const Bytes chunk = block ("<VarnelBank Name=\"Beta\" Program=\"1\">" + named ("From the host") + programText (0.5f, 2)
+                               + named ("") + "</VarnelBank>");
+
+    VarnelAudioProcessor fresh;
+    fresh.setStateInformation (chunk.data(), (int) chunk.size());
+    ASSERT_EQ (fresh.currentBank, 1);
+    EXPECT_EQ (fresh.getProgramName (0), "From the host");
+    EXPECT_EQ (fresh.getProgramName (1), "Beta 2");
+    EXPECT_EQ (fresh.getProgramName (2), "");
+    EXPECT_EQ (fresh.getProgramName (3), "Beta 4");
+
+    // A preset chunk without a name leaves the current program's name.
+    const Bytes preset = block ("<VarnelState BankName=\"Beta\" Program=\"3\">" + programText (0.5f, 2) + "</VarnelState>");
+    fresh.setCurrentProgramStateInformation (preset.data(), (int) preset.size());
+    EXPECT_EQ (fresh.getProgramName (1), "Beta 2");
 }
 
 TEST (StateChunks, AnUnknownBankNameChangesTheCurrentBanksValuesOnly)

@@ -217,6 +217,37 @@ TEST (WaveLoad, ListChunkAndOddSizedChunksAreStepped)
     EXPECT_EQ (w.sampleRate, 22050u);
 }
 
+// The last chunk's header (or LIST type) is the last thing in the file, so
+// the stream ends right after a value read in full.
+TEST (WaveLoad, AFileMayEndWithAnEmptyChunkOrAnEmptyList)
+{
+    const Bytes emptyChunk = chunk ("junk", {});
+    const Bytes emptyList = list ("INFO", {});
+    const struct
+    {
+        const char* label;
+        std::vector<Bytes> chunks;
+        int rootKey;
+    } cases[] = {
+        { "empty chunk last", { fmt (1, 44100), dataChunk (ramp (50)), emptyChunk }, 60 },
+        { "empty LIST last", { fmt (1, 44100), dataChunk (ramp (50)), emptyList }, 60 },
+        { "empty LIST after smpl", { fmt (1, 44100), dataChunk (ramp (50)), smpl (72, 0, {}), emptyList }, 72 },
+        { "empty chunks between and last", { fmt (1, 44100), emptyChunk, dataChunk (ramp (50)), emptyList, emptyChunk }, 60 },
+    };
+
+    for (const auto& row : cases)
+    {
+        Bytes body;
+        for (const auto& c : row.chunks)
+            append (body, c);
+        Wave w;
+        ASSERT_TRUE (load (w, riff ("WAVE", body))) << row.label;
+        expectUsable (w);
+        EXPECT_EQ (w.frameCount, 100u) << row.label;
+        EXPECT_EQ (w.rootKey, row.rootKey) << row.label;
+    }
+}
+
 TEST (WaveLoad, SamplerBeforeDataKeepsItsRootKey)
 {
     Bytes b = fmt (1, 44100);

@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstring>
+
+#include <sys/resource.h>
 
 using tulvo::findAttributeIndex;
 using tulvo::findParameterIndex;
@@ -155,6 +158,44 @@ TEST (Banks, TheFirstBankIsLoadedAtConstruction)
             EXPECT_TRUE (sameValues (processor.programs[(size_t) program].values, plain)) << program;
         }
     }
+}
+
+// A bank whose files the load cannot all take: the status names every file
+// it refused, with the reason, and every wave no bank holds, each once.
+TEST (Banks, EveryRefusedFileAndMissingWaveIsNamedInTheStatus)
+{
+    TemporaryHome home;
+    const auto alpha = banksFolder (home).getChildFile ("Alpha");
+    const auto beta = banksFolder (home).getChildFile ("Beta");
+    alpha.createDirectory();
+    beta.createDirectory();
+
+    const auto withWaves = [] (const char* name, const char* waves) {
+        return "<VarnelProgram Version=\"5\" Name=\"" + juce::String (name) + "\"><Parameters/><Attributes/><Waves "
+             + waves + "/></VarnelProgram>";
+    };
+    alpha.getChildFile ("001.xml").replaceWithText (withWaves ("One", "Osc1=\"Gone.mvk/a.wav\""));
+    alpha.getChildFile ("002.xml").replaceWithText (withWaves ("Two", "Osc2=\"Gone.mvk/b.wav\" Osc3=\"Gone.mvk/a.wav\""));
+    alpha.getChildFile ("003.xml").replaceWithText ("this is not xml");
+    alpha.getChildFile ("004.xml").replaceWithText ("<VarnelArpeggio Version=\"2\"/>");
+    alpha.getChildFile ("005.xml").replaceWithText ("<VarnelProgram Version=\"5\" Name=\"Five\"><Parameters/></VarnelProgram>");
+    alpha.getChildFile ("006.xml").replaceWithText ("<VarnelProgram Version=\"five\"><Parameters/><Attributes/></VarnelProgram>");
+    alpha.getChildFile ("007.xml").replaceWithText ("<VarnelProgram Version=\"5\"><Attributes/></VarnelProgram>");
+    beta.getChildFile ("001.xml").replaceWithText (programText ("Fine", 10));
+
+    VarnelAudioProcessor processor;
+    EXPECT_EQ (processor.getStatusMessage(),
+               "Wave file not found: Gone.mvk/a.wav, Gone.mvk/b.wav; File not read: 003.xml (not readable XML), "
+               "004.xml (not a program), 005.xml (no Attributes element), 006.xml (its Version is no number), "
+               "007.xml (no Parameters element)");
+
+    // A refused file still names its program; its values stay the defaults.
+    EXPECT_EQ (processor.getProgramName (4), "Five");
+    EXPECT_TRUE (sameValues (processor.programs[4].values, defaults (processor)));
+
+    // A bank that loads whole clears what the last one reported.
+    processor.loadBank (1);
+    EXPECT_EQ (processor.getStatusMessage(), "");
 }
 
 TEST (Banks, LoadingTheCurrentBankAgainDoesNothing)
@@ -444,7 +485,7 @@ TEST (LegacyBank, IsConvertedIntoAFolderThatReadsBackEqual)
     }
 }
 
-TEST (LegacyBank, AnUnreadableFileStillSelectsProgramZeroAndWritesNothing)
+TEST (LegacyBank, AnUnreadableFileStillSelectsProgramZeroAndMakesNoFolder)
 {
     TemporaryHome home;
     const auto banks = banksFolder (home);
@@ -455,8 +496,89 @@ TEST (LegacyBank, AnUnreadableFileStillSelectsProgramZeroAndWritesNothing)
     EXPECT_TRUE (processor.isCurrentBankLegacyFile());
     EXPECT_EQ (processor.getProgramName (0), "");
     EXPECT_TRUE (sameValues (processor.programs[0].values, defaults (processor)));
-    EXPECT_TRUE (banks.getChildFile ("Broken").isDirectory());
-    EXPECT_EQ (banks.getChildFile ("Broken").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    EXPECT_EQ (processor.getStatusMessage(), "File not read: Broken.prs.xml (not readable XML)");
+
+    // No empty folder takes the file's place at the next start.
+    EXPECT_EQ (banks.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_EQ (VarnelAudioProcessor().banks[0].getFileName(), "Broken.prs.xml");
+}
+
+namespace
+{
+// Writes beyond the size fail (EFBIG) instead of raising SIGXFSZ, for the
+// life of the object: a full disk, as far as one file is concerned.
+class ScopedFileSizeLimit
+{
+public:
+    explicit ScopedFileSizeLimit (rlim_t bytes)
+    {
+        getrlimit (RLIMIT_FSIZE, &previous);
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        rlimit limit = previous;
+        limit.rlim_cur = std::min<rlim_t> (bytes, previous.rlim_max);
+        setrlimit (RLIMIT_FSIZE, &limit);
+    }
+
+    ~ScopedFileSizeLimit()
+    {
+        setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+    ScopedFileSizeLimit (const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator= (const ScopedFileSizeLimit&) = delete;
+
+private:
+    rlimit previous {};
+    void (*previousHandler) (int) = SIG_DFL;
+};
+} // namespace
+
+// One program file among sixty cannot be written, the others could: no bank
+// folder appears, half written or empty, and the legacy file stays as it was
+// for the next start to convert again.
+TEST (LegacyBank, AConversionThatFailsHalfwayLeavesNoFolderAndTheFileAsItWas)
+{
+    TemporaryHome home;
+    const auto banks = banksFolder (home);
+    banks.createDirectory();
+
+    juce::String text = "<?xml version=\"1.0\"?>\n<Bank>\n";
+    for (int i = 0; i < 60; ++i)
+    {
+        // Program 40's file alone outgrows the limit below, with its name.
+        const juce::String key = i == 40 ? juce::String::repeatedString ("long name ", 30000) : "Old " + juce::String (i);
+        text += "<Program Key=\"" + key + "\"><Preset><Parameters><Parameter Name=\"Cutoff\" Value=\"" + juce::String (i)
+              + "\"/></Parameters></Preset></Program>\n";
+    }
+    text += "</Bank>\n";
+    const auto legacy = banks.getChildFile ("Strings.prs.xml");
+    ASSERT_TRUE (legacy.replaceWithText (text));
+    juce::MemoryBlock before;
+    ASSERT_TRUE (legacy.loadFileAsData (before));
+
+    {
+        const ScopedFileSizeLimit diskAlmostFull (100 * 1024);
+        VarnelAudioProcessor processor;
+
+        // The bank still plays from the legacy file; the user is told.
+        EXPECT_EQ (processor.getProgramName (3), "Old 3");
+        EXPECT_EQ (cutoffOf (processor, 0), 0);
+        EXPECT_TRUE (processor.getStatusMessage().contains ("Bank Strings could not be written; Strings.prs.xml is kept as it was"))
+            << processor.getStatusMessage();
+    }
+
+    EXPECT_EQ (banks.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    juce::MemoryBlock after;
+    ASSERT_TRUE (legacy.loadFileAsData (after));
+    EXPECT_TRUE (after == before);
+
+    // With room on the disk the next start converts it.
+    VarnelAudioProcessor next;
+    EXPECT_EQ (next.getStatusMessage(), "");
+    const auto folder = banks.getChildFile ("Strings");
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 60);
+    EXPECT_EQ (banks.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

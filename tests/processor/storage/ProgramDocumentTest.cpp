@@ -387,10 +387,14 @@ TEST_F (ProgramDocumentTest, WavesAreFoundByPathOrByMemberName)
         { "any case", "osc2=\"NEW.MVK/PIANO.WAV\"", { 1, 8, 3 }, "" },
         { "renamed bank", "Osc2=\"Old.mvk/Piano.WAV\"", { 1, 8, 3 }, "" },
         { "no bank in the path", "Osc1=\"snare.sf2\"", { 9, 2, 3 }, "" },
-        { "missing", "Osc2=\"Old.mvk/Harp.wav\"", { 1, 2, 3 }, "Wave file not found: Old.mvk/Harp.wav" },
-        { "last missing named",
-          "Osc1=\"A.mvk/one.wav\" Osc2=\"New.mvk/piano.wav\" Osc3=\"B.mvk/two.wav\"", { 1, 8, 3 },
-          "Wave file not found: B.mvk/two.wav" },
+        // A missing wave leaves its oscillator without one (-1), not with
+        // the wave it had before.
+        { "missing", "Osc2=\"Old.mvk/Harp.wav\"", { 1, -1, 3 }, "Wave file not found: Old.mvk/Harp.wav" },
+        { "every missing one named",
+          "Osc1=\"A.mvk/one.wav\" Osc2=\"New.mvk/piano.wav\" Osc3=\"B.mvk/two.wav\"", { -1, 8, -1 },
+          "Wave file not found: A.mvk/one.wav, B.mvk/two.wav" },
+        { "one path twice", "Osc1=\"A.mvk/one.wav\" Osc3=\"A.mvk/one.wav\"", { -1, 2, -1 },
+          "Wave file not found: A.mvk/one.wav" },
         { "empty path", "Osc1=\"\"", { 1, 2, 3 }, "" },
         { "no waves at all", "", { 1, 2, 3 }, "" },
     };

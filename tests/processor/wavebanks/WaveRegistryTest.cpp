@@ -1,11 +1,13 @@
 #include "processor/support/TemporaryHome.h"
 #include "support/WaveTestSupport.h"
+#include "storage/XmlHelpers.h"
 #include "VarnelAudioProcessor.h"
 #include "wavebanks/WaveLoader.h"
 #include "wavebanks/WaveRegistry.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -46,6 +48,31 @@ void writeZip (const juce::File& file, const std::vector<std::pair<juce::String,
     juce::FileOutputStream out (file);
     ASSERT_TRUE (out.openedOk());
     ASSERT_TRUE (builder.writeToStream (out, nullptr));
+}
+
+Bytes bytesOf (const juce::MemoryBlock& block)
+{
+    const auto* data = static_cast<const std::uint8_t*> (block.getData());
+    return Bytes (data, data + block.getSize());
+}
+
+// The host's bank chunk, or its preset chunk.
+Bytes chunkOf (VarnelAudioProcessor& processor, bool bank)
+{
+    juce::MemoryBlock block;
+    if (bank)
+        processor.getStateInformation (block);
+    else
+        processor.getCurrentProgramStateInformation (block);
+    return bytesOf (block);
+}
+
+void restoreChunk (VarnelAudioProcessor& processor, const Bytes& chunk, bool bank)
+{
+    if (bank)
+        processor.setStateInformation (chunk.data(), (int) chunk.size());
+    else
+        processor.setCurrentProgramStateInformation (chunk.data(), (int) chunk.size());
 }
 
 class WaveRegistryTest : public ::testing::Test
@@ -172,15 +199,27 @@ TEST_F (WaveRegistryTest, ArchiveMemberLoads)
     EXPECT_GT (set->waves[0]->frameCount, 0u);
 }
 
-TEST_F (WaveRegistryTest, ArchiveEntryInSubFolderNamesNoBank)
+// What zipping a folder gives: every member inside one top folder, some
+// deeper still.
+TEST_F (WaveRegistryTest, ArchiveEntriesInSubFoldersLoad)
 {
-    makeBanks();
+    writeZip (waves().getChildFile ("Zipped.mvk"), { { "Zipped/low.wav", wavBytes (610) },
+                                                    { "Zipped/more/high.wav", wavBytes (620) },
+                                                    { "Zipped/notes.txt", garbage() } });
     VarnelAudioProcessor processor;
+    ASSERT_EQ (*processor.waveNames[0], juce::StringArray ({ "Zipped.mvk/Zipped/low.wav", "Zipped.mvk/Zipped/more/high.wav" }));
 
-    selectWave (processor, 0, 0, 8);  // Pads.mvk/sub/pad2.wav
-    processor.loadProgramWaves();
-    EXPECT_EQ (processor.programs[0].waveSets[0], nullptr);
-    EXPECT_EQ (processor.programs[0].values.waveIds[0], 8);
+    for (const auto& [path, frames] : { std::pair<const char*, std::uint32_t> { "zipped.mvk/zipped/low.wav", 610 },
+                                        std::pair<const char*, std::uint32_t> { "zipped.mvk/zipped/more/high.wav", 620 } })
+    {
+        const int id = idOf (processor, path);
+        selectWave (processor, 0, 0, id);
+        processor.loadProgramWaves();
+        EXPECT_EQ (processor.programs[0].values.waveIds[0], id) << path;
+        const auto* wave = processor.getWave (0, 60);
+        ASSERT_NE (wave, nullptr) << path;
+        EXPECT_EQ (wave->frameCount, 2 * frames) << path;
+    }
 }
 
 TEST_F (WaveRegistryTest, FailedFileMarksMinusOneAndKeepsTheOldSet)
@@ -200,7 +239,51 @@ TEST_F (WaveRegistryTest, FailedFileMarksMinusOneAndKeepsTheOldSet)
         processor.loadProgramWaves();
         EXPECT_EQ (processor.programs[0].values.waveIds[1], -1) << bad;
         EXPECT_EQ (processor.programs[0].waveSets[1].get(), loaded) << bad;
+        EXPECT_EQ (processor.getStatusMessage(), "Wave file not readable: " + processor.waveIdToPath.at (idOf (processor, bad)))
+            << bad;
     }
+}
+
+// Whatever leaves a program's id apart from the id its set was loaded for,
+// the old wave must not go on sounding.
+TEST_F (WaveRegistryTest, ASetSoundsOnlyForTheIdItWasLoadedFor)
+{
+    makeBanks();
+    writeBytes (waves().getChildFile ("Strings.mvk").getChildFile ("broken.wav"), garbage());
+    VarnelAudioProcessor processor;
+    const int alto = idOf (processor, "strings.mvk/alto.wav");
+
+    const struct
+    {
+        const char* label;
+        int nextId;  // written into the program after alto has loaded
+        bool load;
+        bool fails;
+    } cases[] = {
+        { "failed load", idOf (processor, "strings.mvk/broken.wav"), true, true },
+        { "no wave any more", 0, false, false },
+        { "another wave, not loaded yet", idOf (processor, "strings.mvk/cello.wav"), false, false },
+        { "the file-less entry", 6, true, false },
+        { "an archive member that is gone", idOf (processor, "pads.mvk/pad1.wav"), true, false },
+    };
+
+    writeZip (waves().getChildFile ("Pads.mvk"), {});
+    for (const auto& row : cases)
+    {
+        selectWave (processor, 0, 1, alto);
+        processor.loadProgramWaves();
+        ASSERT_NE (processor.getWave (1, 60), nullptr) << row.label;
+
+        selectWave (processor, 0, 1, row.nextId);
+        if (row.load)
+            processor.loadProgramWaves();
+        EXPECT_EQ (processor.programs[0].values.waveIds[1], row.fails ? -1 : row.nextId) << row.label;
+        EXPECT_EQ (processor.getWave (1, 60), nullptr) << row.label;
+    }
+
+    // And back to the loaded id: the kept set sounds again without a reload.
+    selectWave (processor, 0, 1, alto);
+    EXPECT_NE (processor.getWave (1, 60), nullptr);
 }
 
 TEST_F (WaveRegistryTest, MissingFolderMemberMarksMinusOne)
@@ -289,6 +372,130 @@ TEST_F (WaveRegistryTest, BankLoadLoadsProgramZerosWaves)
     ASSERT_NE (processor.programs[0].waveSets[1], nullptr);
     EXPECT_EQ (processor.programs[0].waveSets[1]->waveIndex, cello);
     EXPECT_NE (processor.getWave (1, 60), nullptr);
+
+    // Another bank whose first program names no wave: the set kept from the
+    // last one stays silent.
+    const auto other = home.dataFolder().getChildFile ("Banks").getChildFile ("Other");
+    other.createDirectory();
+    other.getChildFile ("001.xml").replaceWithText (
+        "<VarnelProgram Version=\"5\" Name=\"Q\"><Parameters/><Attributes/><Waves/></VarnelProgram>");
+    processor.banks.add (other);
+    processor.loadBank (1);
+    EXPECT_EQ (processor.programs[0].name, "Q");
+    EXPECT_EQ (processor.programs[0].values.waveIds[1], 0);
+    EXPECT_EQ (processor.getWave (1, 60), nullptr);
+}
+
+TEST_F (WaveRegistryTest, AWavePathIsWrittenBackAsItWasReadUntilAnotherWaveIsChosen)
+{
+    makeBanks();
+    const auto bank = home.dataFolder().getChildFile ("Banks").getChildFile ("Main");
+    bank.createDirectory();
+    // A bank that is gone, a member that fails to load, a wave found in
+    // another letter case.
+    bank.getChildFile ("001.xml").replaceWithText (
+        "<VarnelProgram Version=\"5\" Name=\"P\"><Parameters/><Attributes/><Waves Osc1=\"Gone.mvk/lost.wav\" "
+        "Osc2=\"Strings.mvk/Bass.sf2\" Osc3=\"STRINGS.MVK/ALTO.WAV\"/></VarnelProgram>");
+    const juce::String asRead = "<Waves Osc1=\"Gone.mvk/lost.wav\" Osc2=\"Strings.mvk/Bass.sf2\" Osc3=\"STRINGS.MVK/ALTO.WAV\"/>";
+    const auto wavesOf = [] (VarnelAudioProcessor& p) {
+        const auto text = Xml::toSingleLineText (*p.programToXml (0));
+        return text.fromFirstOccurrenceOf ("<Waves", true, false).upToFirstOccurrenceOf ("</VarnelProgram>", false, false);
+    };
+
+    VarnelAudioProcessor processor;
+    const auto& ids = processor.programs[0].values.waveIds;
+    EXPECT_EQ (ids[0], -1);
+    EXPECT_EQ (ids[1], -1);
+    EXPECT_EQ (ids[2], idOf (processor, "strings.mvk/alto.wav"));
+    EXPECT_EQ (processor.getWave (0, 60), nullptr);
+    EXPECT_EQ (processor.getWave (1, 60), nullptr);
+    EXPECT_NE (processor.getWave (2, 60), nullptr);
+    EXPECT_EQ (processor.getStatusMessage(), "Wave file not found: Gone.mvk/lost.wav; Wave file not readable: Strings.mvk/Bass.sf2");
+    EXPECT_EQ (wavesOf (processor), asRead);
+
+    // Switching away and back reads nothing and changes nothing.
+    processor.setCurrentProgram (1);
+    processor.setCurrentProgram (0);
+    EXPECT_EQ (wavesOf (processor), asRead);
+
+    // The user's own choices: a wave from the list, a built-in waveform, a
+    // wave that then fails to load. Each drops the path read before.
+    selectWave (processor, 0, 0, idOf (processor, "strings.mvk/cello.wav"));
+    processor.loadProgramWaves();
+    selectWave (processor, 0, 1, 0);
+    selectWave (processor, 0, 2, idOf (processor, "strings.mvk/bass.sf2"));
+    processor.loadProgramWaves();
+    EXPECT_EQ (ids[2], -1);
+    EXPECT_EQ (wavesOf (processor), "<Waves Osc1=\"Strings.mvk/Cello.WAV\"/>");
+}
+
+// The wave banks are gone in one instance and back in the next: what the
+// host saved in between still names the waves, and they play again.
+TEST_F (WaveRegistryTest, AChunkSavedWhileTheWaveBanksAreMissingStillNamesTheirWaves)
+{
+    makeBanks();
+    Bytes first, second;
+    {
+        VarnelAudioProcessor processor;
+        selectWave (processor, 0, 0, idOf (processor, "strings.mvk/alto.wav"));
+        selectWave (processor, 0, 2, idOf (processor, "pads.mvk/pad1.wav"));
+        processor.loadProgramWaves();
+        first = chunkOf (processor, true);
+    }
+
+    ASSERT_TRUE (waves().moveFileTo (home.dataFolder().getChildFile ("Waves away")));
+    {
+        VarnelAudioProcessor processor;
+        restoreChunk (processor, first, true);
+        EXPECT_EQ (processor.programs[0].values.waveIds[0], -1);
+        EXPECT_EQ (processor.programs[0].values.waveIds[2], -1);
+        EXPECT_EQ (processor.getWave (0, 60), nullptr);
+        EXPECT_EQ (processor.getWave (2, 60), nullptr);
+        EXPECT_EQ (processor.getStatusMessage(), "Wave file not found: Strings.mvk/alto.wav, Pads.mvk/pad1.wav");
+        second = chunkOf (processor, true);
+    }
+    EXPECT_EQ (second, first);
+
+    ASSERT_TRUE (waves().deleteRecursively());
+    ASSERT_TRUE (home.dataFolder().getChildFile ("Waves away").moveFileTo (waves()));
+    VarnelAudioProcessor processor;
+    restoreChunk (processor, second, true);
+    EXPECT_EQ (processor.programs[0].values.waveIds[0], idOf (processor, "strings.mvk/alto.wav"));
+    EXPECT_NE (processor.getWave (0, 60), nullptr);
+    EXPECT_NE (processor.getWave (2, 60), nullptr);
+    EXPECT_EQ (processor.getStatusMessage(), "");
+}
+
+TEST_F (WaveRegistryTest, ARestoredChunkSoundsItsOwnWavesAtOnceAndNoOthers)
+{
+    makeBanks();
+    const int alto = idOf (VarnelAudioProcessor(), "strings.mvk/alto.wav");
+
+    // A preset with a wave, restored into a program that had none.
+    Bytes preset, bankWithoutWaves;
+    {
+        VarnelAudioProcessor processor;
+        processor.setCurrentProgram (3);
+        selectWave (processor, 3, 1, alto);
+        preset = chunkOf (processor, false);
+        selectWave (processor, 3, 1, 0);
+        bankWithoutWaves = chunkOf (processor, true);
+    }
+
+    VarnelAudioProcessor processor;
+    restoreChunk (processor, preset, false);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.programs[0].values.waveIds[1], alto);
+    EXPECT_NE (processor.getWave (1, 60), nullptr);
+
+    // Program 3 plays a wave now; the chunk saved it without one.
+    selectWave (processor, 3, 1, alto);
+    processor.setCurrentProgram (3);
+    ASSERT_NE (processor.getWave (1, 60), nullptr);
+    restoreChunk (processor, bankWithoutWaves, true);
+    EXPECT_EQ (processor.getCurrentProgram(), 3);
+    EXPECT_EQ (processor.programs[3].values.waveIds[1], 0);
+    EXPECT_EQ (processor.getWave (1, 60), nullptr);
 }
 
 TEST_F (WaveRegistryTest, HostileArchiveNamesNeverOpenOtherFiles)
