@@ -280,6 +280,10 @@ void applyDcBlocker (float* buffer, int frames, Oscillator& o) noexcept
 
 // "pm": one unit of the modulator is one cycle, at 24-bit resolution.
 // "broken pm": one unit is 4095/8192 of a cycle.
+// The shift is the processor's own rounding of the scaled modulator, as the
+// bit modes take their images: a value beyond the int32 range (a "broken pm"
+// modulator past about +-1, common after an "add" first stage) or not a
+// number becomes -2^31, half a cycle, instead of wrapping round the cycle.
 void addPhaseModulation (std::uint32_t* phases, const float* modulator, int frames, int pm) noexcept
 {
     const bool full = pm == 2;
@@ -288,7 +292,7 @@ void addPhaseModulation (std::uint32_t* phases, const float* modulator, int fram
     for (int n = 0; n < frames; ++n)
     {
         std::uint32_t* frame = phases + kLanes * n;
-        __m128i shift = wrapToInt32 (_mm_mul_ps (_mm_load_ps (modulator + kLanes * n), scale));
+        __m128i shift = _mm_cvtps_epi32 (_mm_mul_ps (_mm_load_ps (modulator + kLanes * n), scale));
         if (full)
             shift = _mm_slli_epi32 (shift, 8);
         storeInts (frame, _mm_add_epi32 (loadInts (frame), shift));
