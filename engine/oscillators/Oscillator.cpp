@@ -665,8 +665,9 @@ void renderWaveOscillator (WaveLane& lane, float* column, int frames, const Wave
     const double ratio = std::exp2 ((note - root) / 12.0);
     const double l = ratio * (static_cast<double> (wave->sampleRate) * 2.0 / fs);
     // No frequency yet, a rate of 0 or a nonsense root: nothing to play. A
-    // step beyond the whole wave would only skip it.
-    if (! (fs > 0.0) || ! std::isfinite (l) || ! (l > 0.0) || l > static_cast<double> (wave->frameCount))
+    // step longer than the whole wave still plays it, aliased: the loop wrap
+    // below brings every read back inside the data.
+    if (! (fs > 0.0) || ! std::isfinite (l) || ! (l > 0.0))
         return silence();
 
     const double frameCount = static_cast<double> (wave->frameCount);
