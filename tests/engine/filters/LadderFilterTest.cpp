@@ -261,18 +261,38 @@ TEST (LadderFilter, TuningSetsAtOnceOrRampsOverTheGivenFrames)
     EXPECT_NEAR (f.k.value[1], ladderFeedbackGain (w2, 1.0), 1e-5);
 }
 
-TEST (LadderFilter, CutoffIsHeldBelowTheHostRatesNyquistOnlyWhereItMustBe)
+TEST (LadderFilter, CutoffIsHeldOnlyWhereAStageWouldDiverge)
 {
-    LadderFilter f;
-    // 20 kHz at a 44.1 kHz host is left as it is...
-    const double atCd = omegaAt (20000.0, 44100.0);
-    f.tune (0, (float) atCd, 0.0f, 0);
-    EXPECT_EQ (f.g.value[0], (float) ladderStageCoefficient ((float) atCd));
-    // ...and at 11.025 kHz held at 0.46 x the host rate.
-    f.tune (0, (float) omegaAt (20000.0, 11025.0), 0.0f, 0);
-    EXPECT_EQ (f.g1.value[0], (float) ladderStageCoefficient (2.0 * (double) kMaxFilterOmega));
-    EXPECT_GT (f.g1.value[0], 0.0f);
-    EXPECT_NEAR (kMaxFilterOmega, omegaAt (0.46 * 11025.0, 11025.0), 1e-6);
+    // 20 kHz at the common host rates is tuned as asked, LP303's first stage
+    // included; at 11.025 kHz only that stage is held (2w would be 5.7,
+    // where its coefficient is negative), and at 8 kHz the cutoff itself,
+    // beyond the internal Nyquist frequency, is held at 0.46 of the internal rate.
+    struct Case
+    {
+        double host;
+        double expectedW, expectedStageAngle;
+    };
+    const Case cases[] = {
+        { 96000.0, omegaAt (20000.0, 96000.0), 2.0 * omegaAt (20000.0, 96000.0) },
+        { 44100.0, omegaAt (20000.0, 44100.0), 2.0 * omegaAt (20000.0, 44100.0) },
+        { 32000.0, omegaAt (20000.0, 32000.0), 2.0 * omegaAt (20000.0, 32000.0) },
+        { 22050.0, omegaAt (20000.0, 22050.0), 2.0 * omegaAt (20000.0, 22050.0) },
+        { 16000.0, omegaAt (20000.0, 16000.0), 2.0 * omegaAt (20000.0, 16000.0) },
+        { 11025.0, omegaAt (20000.0, 11025.0), LadderFilter::kMaxLp303StageAngle },
+        { 8000.0, (double) kMaxFilterOmega, LadderFilter::kMaxLp303StageAngle },
+    };
+    for (const Case& c : cases)
+    {
+        LadderFilter f;
+        f.tune (0, (float) omegaAt (20000.0, c.host), 1.0f, 0);
+        const double w = (double) (float) c.expectedW;
+        EXPECT_EQ (f.g.value[0], (float) ladderStageCoefficient (w)) << c.host;
+        EXPECT_EQ (f.k.value[0], (float) ladderFeedbackGain (w, 1.0)) << c.host;
+        const double stage = c.expectedStageAngle == LadderFilter::kMaxLp303StageAngle ? c.expectedStageAngle
+                                                                                        : 2.0 * (double) (float) c.expectedW;
+        EXPECT_EQ (f.g1.value[0], (float) ladderStageCoefficient (stage)) << c.host;
+        EXPECT_GT (f.g1.value[0], 0.0f) << c.host;
+    }
 }
 
 TEST (LadderFilter, TwentyKilohertzStaysBoundedAtLowHostRates)
@@ -280,7 +300,7 @@ TEST (LadderFilter, TwentyKilohertzStaysBoundedAtLowHostRates)
     // At these rates the voice's 20 kHz lies near or above the internal
     // Nyquist frequency: without the hold, LP303's first stage coefficient
     // turns negative and the ladder diverges.
-    for (double host : { 8000.0, 11025.0, 16000.0, 22050.0 })
+    for (double host : { 8000.0, 11025.0, 16000.0, 22050.0, 32000.0 })
         for (int type : { filterLP303, filterLP24, filterHP24 })
             for (float r : { 0.0f, 1.0f })
             {
