@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -339,7 +340,8 @@ TEST (SoundFont, TuningRaisesThePlayedPitchAndTheCorrectionCountsInCents)
         constexpr int kFrames = 88200;
         std::vector<float> column (4 * kFrames);
         for (int done = 0; done < kFrames; done += 64)
-            tulvo::renderWaveOscillator (lane, column.data() + 4 * done, 64, set.waves[0].get(), kRate, 0, 0);
+            tulvo::renderWaveOscillator (lane, column.data() + 4 * done, std::min (64, kFrames - done), set.waves[0].get(),
+                                         kRate, 0, 0);
 
         // From the first to the last upward zero crossing.
         double first = -1.0, last = -1.0;
