@@ -11,14 +11,16 @@ constexpr int kFilterLanes = kLanes;
 
 // The highest angular cutoff, in radians per internal sample, that any voice
 // filter is tuned to: 0.46 of the internal rate, just below its Nyquist
-// frequency, where tan(w/2) of the alternative ladder is still finite. The
+// frequency, beyond which a cutoff has no meaning left. The
 // voice clamps its cutoff to 20 kHz, and the internal rate is four host
 // rates, so this bound is reached only at host rates below 10.9 kHz; at every
 // common host rate the filters run at the cutoff the voice asks for. Up to
 // here the standard stage polynomial stays between 0 and 1.16, so every
 // one-pole stays stable, and the phaser's all-pass coefficient stays within
-// -1..1. Only the "LP303" first stages, which run an octave up, diverge
-// earlier; each ladder holds that stage on its own.
+// -1..1. The alternative ladder, and the "LP303" first stages that run an
+// octave up, go wrong earlier; they hold their own angles on top of this
+// one (AlternativeFilter::kMaxOmega and kMaxLp303Omega,
+// LadderFilter::kMaxLp303StageAngle).
 constexpr float kMaxFilterOmega = 2.8902652f;  // 2 pi x 0.46
 
 inline float clampFilterOmega (float w) noexcept
