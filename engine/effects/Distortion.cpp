@@ -26,8 +26,9 @@ constexpr float kToneCornerHz = 723.0f;
 // frequency, where tan() turns the shelf unstable; it stops just short.
 constexpr float kMaxToneFrequency = 0.45f;
 
-// Brings asym's positive limit of 1 to the level of the other types.
-constexpr float kAsymGain = 0.686306f;
+// The drive is held at +-10.2 and then brought down to +-7, where the curve
+// has reached its positive limit of 1 and about -2.6 on the negative side.
+constexpr float kAsymInputScale = 0.686306f;
 constexpr float kAsymLimit = 10.2f;
 
 constexpr int kLocalScratchFrames = 64;
@@ -48,7 +49,7 @@ float asymCurve (float u) noexcept
 
 float asymShape (float u) noexcept
 {
-    return asymCurve (clampTo (u, -kAsymLimit, kAsymLimit)) * kAsymGain;
+    return asymCurve (clampTo (u, -kAsymLimit, kAsymLimit) * kAsymInputScale);
 }
 
 void scale (float* samples, int count, float factor) noexcept

@@ -100,7 +100,7 @@ void Limiter::setHostRate (int rate) noexcept
     releaseFrames = computeReleaseFrames();
 }
 
-void Limiter::reset() noexcept
+void Limiter::resetGain() noexcept
 {
     gain = 1.0f;
     holdFrames = 0;
@@ -108,10 +108,43 @@ void Limiter::reset() noexcept
     releaseLogFactor = 0.0f;
     releaseFramesLeft = 0;
     gainWritePosition = 0;
-    frameWritePosition = 0;
     lowestGain = 1.0f;
     std::fill (std::begin (gainHistory), std::end (gainHistory), 1.0f);
+}
+
+void Limiter::reset() noexcept
+{
+    resetGain();
+    frameWritePosition = 0;
     std::fill (std::begin (delayedFrames), std::end (delayedFrames), StereoFrame { 0.0f, 0.0f });
+}
+
+void Limiter::passBy (const StereoFrame* buffer, int frames) noexcept
+{
+    // Only the last window's worth can still be in the look-ahead.
+    const int first = std::max (0, frames - kWindowLength);
+    for (int n = first; n < frames; ++n)
+    {
+        delayedFrames[frameWritePosition] = buffer[n];
+        frameWritePosition = (frameWritePosition + 1u) & kWindowMask;
+    }
+}
+
+void Limiter::resume() noexcept
+{
+    resetGain();
+
+    float peak = 0.0f;
+    for (const StereoFrame& f : delayedFrames)
+        peak = std::fmax (peak, std::fmax (std::fabs (f.left), std::fabs (f.right)));
+    if (peak > kCeiling)
+    {
+        // As if the peak had just arrived, with the whole history already
+        // holding the lowered gain.
+        gain = std::max (kMinimumGain, kCeiling / peak);
+        holdFrames = kHoldFrames;
+        std::fill (std::begin (gainHistory), std::end (gainHistory), gain);
+    }
 }
 
 int Limiter::latency() const noexcept

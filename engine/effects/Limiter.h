@@ -35,9 +35,19 @@ public:
     void setHostRate (int hostRate) noexcept;
 
     // Forgets everything it held, as when constructed: the delayed frames
-    // become silence and the gain is unity. For the moment it is switched on,
-    // so that it never plays frames held from before it was switched off.
+    // become silence and the gain is unity.
     void reset() noexcept;
+
+    // While switched off: the frames go by unchanged, and the look-ahead
+    // keeps the latest of them, so that when the limiter comes back on its
+    // delayed output continues from the sound that passed instead of from
+    // silence or from frames held since it was switched off.
+    void passBy (const StereoFrame* buffer, int frames) noexcept;
+
+    // Switched on again: the gain starts from unity, already lowered for
+    // any peak among the frames the look-ahead holds, whose first frames
+    // leave before a peak could be seen arriving.
+    void resume() noexcept;
 
     void process (StereoFrame* buffer, int frames) noexcept;
 
@@ -59,6 +69,7 @@ public:
 private:
     int computeReleaseFrames() const noexcept;
     void startRelease() noexcept;
+    void resetGain() noexcept;
 
     float gain = 1.0f;
     int holdFrames = 0;

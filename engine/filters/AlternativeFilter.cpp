@@ -3,6 +3,7 @@
 #include "filters/FilterShapes.h"
 #include "filters/LadderFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <emmintrin.h>
 #include <initializer_list>
@@ -172,9 +173,9 @@ void AlternativeFilter::clearLane (int lane) noexcept
 
 void AlternativeFilter::tune (int lane, float w, float r, int frames) noexcept
 {
-    const double omega = (double) clampFilterOmega (w);
+    const double omega = std::min ((double) clampFilterOmega (w), (double) kMaxOmega);
     d.tune (lane, (float) std::tan (0.5 * omega), frames);
-    d2.tune (lane, (float) std::tan (omega), frames);
+    d2.tune (lane, (float) std::tan (std::min (omega, (double) kMaxLp303Omega)), frames);
     k.tune (lane, 8.0f * clampResonance (r), frames);
 }
 

@@ -25,9 +25,26 @@ struct alignas (16) AlternativeFilter
     FilterCoefficient d2;  // tan(w): the "LP303" first stage integrates an octave up
     FilterCoefficient k;   // 8 x resonance, the feedback gain
 
-    // Ranges the coefficients stay in whatever the ramps do: tan(w/2) and
-    // tan(w) at kMaxFilterOmega, rounded up, and 8 x the largest resonance.
-    static constexpr float kMaxD = 0.37786855f;
+    // A curve's slope through the origin falls to -0.5 on the wrap shapes,
+    // and a stage's loop gain 1 + slope x tan(w/2) must stay well above 0:
+    // near tan(w/2) = 2 the loop divides by almost nothing and the output
+    // swells far beyond its input. The alternative ladder's w is held at 2
+    // (cutoffs up to 1.27 x the host rate), where tan(1) = 1.56; a 20 kHz
+    // cutoff reaches it only at host rates below 15.7 kHz.
+    static constexpr float kMaxOmega = 2.0f;
+
+    // "LP303" integrates its first stage with tan(w) but solves the loop
+    // with tan(w/2); with a linear curve the stage stays stable only while
+    // tan(w) stays below 1 + tan(w/2), and steeper curve slopes narrow that.
+    // Its w is held at 0.7226 (cutoffs up to 0.46 x the host rate), where
+    // tan(w) = 0.88 against 1.38: at host rates below 44.1 kHz a 20 kHz
+    // cutoff would otherwise ring or diverge there.
+    static constexpr float kMaxLp303Omega = 0.72256631f;
+
+    // Ranges the coefficients stay in whatever the ramps do: tan(w/2) at
+    // kMaxOmega and tan(w) at kMaxLp303Omega, rounded up, and 8 x the
+    // largest resonance.
+    static constexpr float kMaxD = 1.5574078f;
     static constexpr float kMaxD2 = 0.88161864f;
     static constexpr float kMaxK = 8.0f;
 

@@ -10,18 +10,18 @@ namespace tulvo
 constexpr int kFilterLanes = kLanes;
 
 // The highest angular cutoff, in radians per internal sample, that any voice
-// filter is tuned to. The voice clamps its cutoff to 20 kHz, which at a low
-// host rate lies near or beyond the internal Nyquist frequency: there the
-// "LP303" stage polynomial at 2w turns negative (2w > 4.48) and the ladder
-// diverges, and the alternative ladder's tan(w) grows without bound.
-// The internal rate is four host rates, so 2 pi x 0.115 holds every cutoff
-// below 0.46 x the host rate. At this bound 2w = 1.445, where the stage
-// polynomial is still rising and below 0.86, so every one-pole stays a
-// smoothing stage; tan(w) = 0.88 stays below 1 + tan(w/2) = 1.38, which keeps
-// the alternative "LP303" first stage (integrating with tan(w) but solved
-// with tan(w/2)) inside its stable range with a margin. It never lowers a
-// 20 kHz cutoff at host rates of 44.1 kHz and above (0.46 x 44100 = 20286).
-constexpr float kMaxFilterOmega = 0.72256631f;
+// filter is tuned to: 0.46 of the internal rate, just below its Nyquist
+// frequency, beyond which a cutoff has no meaning left. The
+// voice clamps its cutoff to 20 kHz, and the internal rate is four host
+// rates, so this bound is reached only at host rates below 10.9 kHz; at every
+// common host rate the filters run at the cutoff the voice asks for. Up to
+// here the standard stage polynomial stays between 0 and 1.16, so every
+// one-pole stays stable, and the phaser's all-pass coefficient stays within
+// -1..1. The alternative ladder, and the "LP303" first stages that run an
+// octave up, go wrong earlier; they hold their own angles on top of this
+// one (AlternativeFilter::kMaxOmega and kMaxLp303Omega,
+// LadderFilter::kMaxLp303StageAngle).
+constexpr float kMaxFilterOmega = 2.8902652f;  // 2 pi x 0.46
 
 inline float clampFilterOmega (float w) noexcept
 {

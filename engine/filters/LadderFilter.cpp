@@ -2,6 +2,7 @@
 
 #include "filters/FilterShapes.h"
 
+#include <algorithm>
 #include <emmintrin.h>
 #include <initializer_list>
 
@@ -176,7 +177,7 @@ void LadderFilter::tune (int lane, float w, float r, int frames) noexcept
 {
     const double omega = (double) clampFilterOmega (w);
     g.tune (lane, (float) ladderStageCoefficient (omega), frames);
-    g1.tune (lane, (float) ladderStageCoefficient (2.0 * omega), frames);
+    g1.tune (lane, (float) ladderStageCoefficient (std::min (2.0 * omega, kMaxLp303StageAngle)), frames);
     k.tune (lane, (float) ladderFeedbackGain (omega, (double) clampResonance (r)), frames);
 }
 

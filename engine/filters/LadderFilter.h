@@ -72,9 +72,19 @@ struct alignas (16) LadderFilter
     FilterCoefficient g1;  // "LP303" first stage, an octave above the cutoff
     FilterCoefficient k;   // resonance feedback
 
-    // Ranges the coefficients stay in whatever the ramps do.
-    static constexpr float kMaxG = (float) ladderStageCoefficient ((double) kMaxFilterOmega);
-    static constexpr float kMaxG1 = (float) ladderStageCoefficient (2.0 * (double) kMaxFilterOmega);
+    // The "LP303" first stage is tuned at 2w, where the stage polynomial
+    // turns negative past 4.48 and the stage would grow instead of follow;
+    // at low host rates a high cutoff gets there. Its angle is held at 4,
+    // where the polynomial is still 0.68: the bound lies above every 20 kHz
+    // cutoff at host rates of 15.7 kHz and more, so only a cutoff that would
+    // go wrong is changed.
+    static constexpr double kMaxLp303StageAngle = 4.0;
+
+    // Ranges the coefficients stay in whatever the ramps do: the stage
+    // polynomial's peak, 1.15671 near w = 2.8, rounded up; both g and g1
+    // can reach it.
+    static constexpr float kMaxG = 1.1568f;
+    static constexpr float kMaxG1 = kMaxG;
     static constexpr float kMaxK = 8.1f;  // the correction peaks at 1.011 below kMaxFilterOmega
 
     void clearState (int lane) noexcept;

@@ -32,7 +32,8 @@ struct alignas (16) VoiceFilter
     void clearLane (int lane) noexcept;
 
     // w = 2 pi f / internal rate and r in 0..1; both are clamped to what
-    // every kernel stays stable at (see kMaxFilterOmega). rampFrames <= 0
+    // the kernels stay stable at (see kMaxFilterOmega; the alternative
+    // ladder and "LP303" hold further on their own). rampFrames <= 0
     // sets the values at once, otherwise they glide there over that many
     // frames from wherever rendering has brought them.
     void tune (int lane, float w, float r, int rampFrames) noexcept;

@@ -341,11 +341,11 @@ void OscillatorBank::combineSecond (float* buffer, int frames, int waveform3, in
     else
         applyLevel (scratch, frames, level3);
 
-    // With Combine 2 off the stage runs only to feed the follower; leaking
-    // oscillator 3 into the sound then would make a matrix slot reading
-    // "osc 3" change the sound itself.
+    // The leakage joins oscillator 3 whenever it is computed, Combine 2 off
+    // included: a matrix slot reading "osc 3" then hears it leak into the
+    // sound, and the follower reads the leaked oscillator.
     const float leak = leakageFactor (settings.leakage);
-    if (leak > 0.0f && mode != combine::off)
+    if (leak > 0.0f)
         applyLeakage (buffer, scratch, frames, leak);
 
     if (oscillator3Follower != nullptr)

@@ -280,6 +280,10 @@ void applyDcBlocker (float* buffer, int frames, Oscillator& o) noexcept
 
 // "pm": one unit of the modulator is one cycle, at 24-bit resolution.
 // "broken pm": one unit is 4095/8192 of a cycle.
+// The shift is the processor's own rounding of the scaled modulator, as the
+// bit modes take their images: a value beyond the int32 range (a "broken pm"
+// modulator past about +-1, common after an "add" first stage) or not a
+// number becomes -2^31, half a cycle, instead of wrapping round the cycle.
 void addPhaseModulation (std::uint32_t* phases, const float* modulator, int frames, int pm) noexcept
 {
     const bool full = pm == 2;
@@ -288,7 +292,7 @@ void addPhaseModulation (std::uint32_t* phases, const float* modulator, int fram
     for (int n = 0; n < frames; ++n)
     {
         std::uint32_t* frame = phases + kLanes * n;
-        __m128i shift = wrapToInt32 (_mm_mul_ps (_mm_load_ps (modulator + kLanes * n), scale));
+        __m128i shift = _mm_cvtps_epi32 (_mm_mul_ps (_mm_load_ps (modulator + kLanes * n), scale));
         if (full)
             shift = _mm_slli_epi32 (shift, 8);
         storeInts (frame, _mm_add_epi32 (loadInts (frame), shift));
@@ -661,8 +665,9 @@ void renderWaveOscillator (WaveLane& lane, float* column, int frames, const Wave
     const double ratio = std::exp2 ((note - root) / 12.0);
     const double l = ratio * (static_cast<double> (wave->sampleRate) * 2.0 / fs);
     // No frequency yet, a rate of 0 or a nonsense root: nothing to play. A
-    // step beyond the whole wave would only skip it.
-    if (! (fs > 0.0) || ! std::isfinite (l) || ! (l > 0.0) || l > static_cast<double> (wave->frameCount))
+    // step longer than the whole wave still plays it, aliased: the loop wrap
+    // below brings every read back inside the data.
+    if (! (fs > 0.0) || ! std::isfinite (l) || ! (l > 0.0))
         return silence();
 
     const double frameCount = static_cast<double> (wave->frameCount);

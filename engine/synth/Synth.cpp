@@ -174,8 +174,10 @@ void Synth::runHostRateStages (StereoFrame* out, int frames, bool& sounded) noex
     masterGain.process (out, frames);
 
     if (switchedOn (globals.enableLimiter, wasEnabled.limiter))
-        limiter.reset();
-    if (globals.enableLimiter)
+        limiter.resume();
+    if (! globals.enableLimiter)
+        limiter.passBy (out, frames);
+    else
     {
         limiter.process (out, frames);
 

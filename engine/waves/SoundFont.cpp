@@ -34,6 +34,8 @@ constexpr std::uint32_t kBagSize = 4;
 constexpr std::uint32_t kGenSize = 4;
 constexpr std::uint32_t kShdrSize = 46;
 
+constexpr std::int32_t kUnpitchedRootKey = 60;
+
 // Bounds a record chunk when the source cannot tell its own length.
 constexpr std::int64_t kMaxUnknownChunk = 64 << 20;
 
@@ -245,7 +247,9 @@ bool Wave::LoadSoundFontSample (ByteSource& stream, const SoundFontSampleHeader&
 
     channels = 1;
     sampleRate = h.sampleRate;
-    rootKey = h.originalKey;
+    // 255 is the format's "no key given" (and 128..254 are no keys either):
+    // such a sample counts as pitched at middle C unless the zone overrides it.
+    rootKey = h.originalKey <= 127 ? h.originalKey : kUnpitchedRootKey;
     loopCount = zone.sampleModes != 0 ? 1 : 0;
 
     const std::int64_t start = h.start;
@@ -257,7 +261,10 @@ bool Wave::LoadSoundFontSample (ByteSource& stream, const SoundFontSampleHeader&
     // voice can play.
     const int coarse = std::clamp<int> (zone.coarseTune, -120, 120);
     const int fine = std::clamp<int> (zone.fineTune, -99, 99);
-    fraction = static_cast<float> (fine) / 100.0f + static_cast<float> (coarse);
+    // Tuning and the sample's pitch correction (cents) raise the played pitch
+    // when positive, so they lower the pitch the wave is taken to have.
+    const int cents = fine + h.pitchCorrection;
+    fraction = -(static_cast<float> (cents) / 100.0f + static_cast<float> (coarse));
     if (zone.overridingRootKey != SoundFontZone::kNone)
         rootKey = zone.overridingRootKey & 0xFF;
 

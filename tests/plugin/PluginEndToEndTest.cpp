@@ -316,6 +316,42 @@ TEST_F (PluginEndToEnd, EveryEffectAtItsExtremesStaysWithinFullScale)
     EXPECT_GT (std::stod (output.at ("peak")), 0.1);
 }
 
+// A held note while the limiter is switched off for a block and on again
+// (by restoring preset chunks that differ only in "Enable Limiter"): the
+// first frames after it comes back carry the sound on, not silence.
+TEST_F (PluginEndToEnd, TheLimiterSwitchedBackOnKeepsTheSoundGoing)
+{
+    const auto bank = home / "Documents" / "Ostravel" / "Varnel" / "Banks" / "Switch";
+    fs::create_directories (bank);
+    for (const char* limiter : { "1", "0" })
+    {
+        const std::string document = std::string ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n")
+                                   + "<VarnelProgram Version=\"5\" Name=\"Limiter " + limiter + "\">\n<Parameters/>\n"
+                                   + "<Attributes>\n<Attribute Name=\"Enable Limiter\" Value=\"" + limiter
+                                   + "\"/>\n</Attributes>\n<Waves/>\n</VarnelProgram>\n";
+        const auto file = bank / (limiter[0] == '1' ? "001.xml" : "002.xml");
+        writeFile (file, document.data(), document.size());
+    }
+
+    const std::string off = (home / "off.chunk").string(), on = (home / "on.chunk").string();
+    const auto output = host ("run " + plugin() + " 'program 1' 'savechunk preset " + off + "' 'program 0'"
+                              " 'savechunk preset " + on + "' 'process 512' 'note ON 57 127' 'process 4096'"
+                              " 'loadchunk preset " + off + "' 'process 512' 'loadchunk preset " + on + "'"
+                              " 'process 64' 'process 64'");
+
+    std::vector<double> peaks;
+    for (const auto& line : lines (output))
+        if (line.rfind ("peak = ", 0) == 0)
+            peaks.push_back (std::stod (line.substr (7)));
+    ASSERT_EQ (peaks.size(), 5u) << output;
+    const double held = peaks[2];  // the block with the limiter off
+    ASSERT_GT (held, 0.05) << output;
+    // Less than a cycle of the note each: the level depends on where in the
+    // cycle the block falls, but silence it must not be.
+    EXPECT_GT (peaks[3], 0.1 * held) << "the first 64 frames back on: " << output;
+    EXPECT_GT (peaks[4], 0.1 * held) << output;
+}
+
 // A program that plays a WAV from a wave bank: the wave is found, loaded
 // and heard at the pitch of the key.
 TEST_F (PluginEndToEnd, AProgramPlaysItsWaveFromAWaveBank)

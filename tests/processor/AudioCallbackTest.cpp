@@ -384,3 +384,37 @@ TEST (AudioCallback, TheArpeggiatorPlaysTheHeldKeysOnItsSteps)
     f.process (off, 64);
     EXPECT_EQ (messagesOf (off), (std::vector<Stamped> { { 0, { 0xb0, 123, 0 } } }));
 }
+
+// The output scale: the host's samples are the engine's +-32768-scale
+// frames times 2^-15, nothing more. Two processors in the same state, one
+// driven by the callback, the other's engine rendered directly.
+TEST (AudioCallback, TheHostHearsTheEngineTimesTwoToTheMinusFifteen)
+{
+    CallbackFixture a, b;
+    for (CallbackFixture* f : { &a, &b })
+    {
+        f->process ({ juce::MidiMessage::noteOn (1, 57, (juce::uint8) 127) });
+        for (int block = 0; block < 20; ++block)
+        {
+            juce::MidiBuffer none;
+            f->process (none, 64);
+        }
+    }
+
+    juce::MidiBuffer none;
+    a.process (none, 64);
+    std::vector<float> engineFrames (2 * 64);
+    const unsigned int callerModes = _mm_getcsr();
+    _mm_setcsr (callerModes | 0x8040u);  // flush-to-zero and denormals-are-zero, as the callback runs
+    b.engine().render (engineFrames.data(), 64);
+    _mm_setcsr (callerModes);
+
+    double peak = 0.0;
+    for (int i = 0; i < 64; ++i)
+    {
+        ASSERT_EQ (a.buffer.getSample (0, i), engineFrames[(std::size_t) (2 * i)] * (1.0f / 32768.0f)) << i;
+        ASSERT_EQ (a.buffer.getSample (1, i), engineFrames[(std::size_t) (2 * i + 1)] * (1.0f / 32768.0f)) << i;
+        peak = std::max (peak, (double) std::fabs (a.buffer.getSample (0, i)));
+    }
+    EXPECT_GT (peak, 0.01);
+}

@@ -104,10 +104,12 @@ TEST (Distortion, StaticCurves)
         { Distortion::clip, 30, 127, 0.1f, 0.184896696f },
         { Distortion::clip, 30, 127, -0.9f, -1.0f },
         { Distortion::clip, 100, 127, 0.02f, 0.777666931f },
-        { Distortion::asym, 0, 127, 0.5f, 0.209419822f },
-        { Distortion::asym, 64, 127, -0.3f, -1.44464353f },
-        { Distortion::asym, 127, 127, 0.5f, 0.686305999f },  // held at u = 10.2
-        { Distortion::asym, 127, 127, -0.5f, -1.73888366f },
+        // The held drive, +-10.2, is scaled to +-7 before the curve: there
+        // it has reached 1 on the positive side and about -2.618 below.
+        { Distortion::asym, 0, 127, 0.5f, 0.219423664f },
+        { Distortion::asym, 64, 127, -0.3f, -1.78638649f },
+        { Distortion::asym, 127, 127, 0.5f, 0.999998852f },
+        { Distortion::asym, 127, 127, -0.5f, -2.61777291f },
         { Distortion::scream, 64, 127, 0.5f, 0.5f },  // the high-pass lets no DC reach the shaper
         { Distortion::scream, 127, 64, 0.5f, 0.251968503f },
         { Distortion::scream, 127, 127, 2.0f, 1.4f },
@@ -123,8 +125,9 @@ TEST (Distortion, StaticCurves)
         { Distortion::sampleAndHold, 127, 127, 0.3f, 0.3f },
         { Distortion::sampleAndHoldClip, 127, 127, 0.1f, 1.0f },
         { Distortion::sampleAndHoldClip, 0, 127, 0.5f, 0.250593603f },
-        { Distortion::sampleAndHoldAsym, 64, 127, 0.3f, 0.67863087f },
-        { Distortion::sampleAndHoldAsym, 64, 127, -0.3f, -1.44464353f },
+        { Distortion::sampleAndHoldAsym, 64, 127, 0.3f, 0.947762686f },
+        { Distortion::sampleAndHoldAsym, 64, 127, -0.3f, -1.78638649f },
+        { Distortion::sampleAndHoldAsym, 127, 127, -0.5f, -2.61777291f },
     };
 
     for (const Case& c : cases)

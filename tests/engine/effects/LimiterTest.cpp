@@ -279,3 +279,68 @@ TEST (Limiter, ResetForgetsHeldFramesAndReduction)
     for (int n = 64; n < 200; ++n)
         ASSERT_EQ (out[(std::size_t) n].left, 5.0f) << n;
 }
+
+// Off for a while, then on again: the frames that went by while it was off
+// fill its look-ahead, so the output carries on delayed by its latency as if
+// it had been on all along, never with a gap of silence.
+TEST (Limiter, SwitchedBackOnItContinuesFromTheFramesThatWentBy)
+{
+    struct Case
+    {
+        int lookAhead;
+        int bypassedFrames;  // in blocks of at most 100
+    };
+    const Case cases[] = { { 127, 300 }, { 127, 64 }, { 127, 10 }, { 64, 1 }, { 0, 77 }, { 100, 1000 } };
+    for (const Case& c : cases)
+    {
+        Limiter limiter;
+        limiter.setLookAhead (c.lookAhead);
+        Noise noise;
+        std::vector<StereoFrame> stream (500 + (std::size_t) c.bypassedFrames + 500);
+        for (StereoFrame& f : stream)
+            f = { noise.next (30000.0f), noise.next (30000.0f) };
+
+        std::vector<StereoFrame> work = stream;
+        StereoFrame* p = work.data();
+        limiter.process (p, 500);
+        for (int done = 0; done < c.bypassedFrames; done += 100)
+            limiter.passBy (p + 500 + done, std::min (100, c.bypassedFrames - done));
+        limiter.resume();
+        StereoFrame* after = p + 500 + c.bypassedFrames;
+        limiter.process (after, 500);
+
+        for (int n = 0; n < c.bypassedFrames; ++n)
+            ASSERT_EQ (p[500 + n].left, stream[(std::size_t) (500 + n)].left) << "passing by changes nothing";
+        const int latency = limiter.latency();
+        const std::size_t t0 = 500 + (std::size_t) c.bypassedFrames;
+        for (int n = 0; n < 500; ++n)
+        {
+            const StereoFrame expected = stream[t0 + (std::size_t) n - (std::size_t) latency];
+            ASSERT_EQ (after[n].left, expected.left) << "look-ahead " << c.lookAhead << ", bypassed "
+                                                     << c.bypassedFrames << ", frame " << n;
+            ASSERT_EQ (after[n].right, expected.right) << "frame " << n;
+        }
+    }
+}
+
+// A peak that went by while the limiter was off is still ahead of the output
+// when it comes back on: it leaves lowered by the gain, not just clamped.
+TEST (Limiter, APeakHeldFromTheBypassLeavesLoweredWhenSwitchedOn)
+{
+    Limiter limiter;
+    std::vector<StereoFrame> passed (100, StereoFrame { 20000.0f, -20000.0f });
+    passed[60] = { 65534.0f, -65534.0f };
+    limiter.passBy (passed.data(), 100);
+    limiter.resume();
+    EXPECT_FLOAT_EQ (limiter.targetGain(), 0.5f);
+
+    std::vector<StereoFrame> out (200, StereoFrame { 20000.0f, -20000.0f });
+    limiter.process (out.data(), 200);
+    // The look-ahead held frames 36..99 of the bypass; the peak is the 25th out.
+    EXPECT_NEAR (out[24].left, 32767.0f, 2.0f);
+    EXPECT_NEAR (out[24].right, -32767.0f, 2.0f);
+    EXPECT_NEAR (out[0].left, 10000.0f, 2.0f);
+    EXPECT_NEAR (out[30].left, 10000.0f, 2.0f);
+    for (const StereoFrame& f : out)
+        ASSERT_LE (std::fabs (f.left), 32767.0f);
+}

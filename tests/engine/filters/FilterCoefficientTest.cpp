@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -56,7 +57,8 @@ TEST (FilterCoefficient, CutoffAndResonanceAreClampedToTheStableRange)
 {
     const float inf = std::numeric_limits<float>::infinity();
     EXPECT_EQ (clampFilterOmega (0.3f), 0.3f);
-    EXPECT_EQ (clampFilterOmega (2.0f), kMaxFilterOmega);
+    EXPECT_EQ (clampFilterOmega (2.0f), 2.0f);
+    EXPECT_EQ (clampFilterOmega (3.0f), kMaxFilterOmega);
     EXPECT_EQ (clampFilterOmega (inf), kMaxFilterOmega);
     EXPECT_EQ (clampFilterOmega (-1.0f), 0.0f);
     EXPECT_EQ (clampFilterOmega (std::nanf ("")), 0.0f);
@@ -66,29 +68,40 @@ TEST (FilterCoefficient, CutoffAndResonanceAreClampedToTheStableRange)
     EXPECT_EQ (clampResonance (std::nanf ("")), 0.0f);
 }
 
-TEST (FilterCoefficient, TheCutoffBoundSitsBelowTheHostNyquistAndAbove20kHzAtCdRate)
+TEST (FilterCoefficient, TheCutoffBoundSitsJustBelowTheInternalNyquistAndAbove20kHzAtCommonRates)
 {
-    // w = 2 pi f / (4 x host rate), so the bound is a fixed fraction of the
-    // host rate: 0.46.
-    const double fraction = (double) kMaxFilterOmega * 4.0 / (2.0 * 3.14159265358979323846);
+    // w = 2 pi f / internal rate: the bound is 0.46 of the internal rate,
+    // 1.84 host rates, so a 20 kHz cutoff is never held at 11.025 kHz or above.
+    const double fraction = (double) kMaxFilterOmega / (2.0 * 3.14159265358979323846);
     EXPECT_NEAR (fraction, 0.46, 1e-7);
-    EXPECT_GT (fraction * 44100.0, 20000.0);
+    EXPECT_GT (fraction * 4.0 * 11025.0, 20000.0);
+    // The kernels' own holds sit above 20 kHz from 15.7 kHz up (the
+    // alternative "LP303" first stage aside).
+    const double own = std::min ((double) AlternativeFilter::kMaxOmega, LadderFilter::kMaxLp303StageAngle / 2.0);
+    EXPECT_GT (own / (2.0 * 3.14159265358979323846) * 4.0 * 16000.0, 20000.0);
 }
 
 TEST (FilterCoefficient, KernelLimitsCoverEveryValueTheTuningCanGive)
 {
     const double w = (double) kMaxFilterOmega;
-    EXPECT_GE (AlternativeFilter::kMaxD, (float) std::tan (w / 2.0));
-    EXPECT_GE (AlternativeFilter::kMaxD2, (float) std::tan (w));
-    EXPECT_LT (AlternativeFilter::kMaxD2, 1.0f + (float) std::tan (w / 2.0));  // the LP303 stage's stable range
-    EXPECT_EQ (LadderFilter::kMaxG, (float) ladderStageCoefficient (w));
-    EXPECT_EQ (LadderFilter::kMaxG1, (float) ladderStageCoefficient (2.0 * w));
+    const double alternative = (double) AlternativeFilter::kMaxOmega;
+    const double alternative303 = (double) AlternativeFilter::kMaxLp303Omega;
+    EXPECT_GE (AlternativeFilter::kMaxD, (float) std::tan (alternative / 2.0));
+    EXPECT_LT (AlternativeFilter::kMaxD, 2.0f);  // the loop gain with a slope of -0.5
+    EXPECT_GE (AlternativeFilter::kMaxD2, (float) std::tan (alternative303));
+    EXPECT_LT (AlternativeFilter::kMaxD2, 1.0f + (float) std::tan (alternative303 / 2.0));  // the LP303 stage's stable range
     for (int i = 0; i <= 1000; ++i)
     {
         const double x = w * i / 1000.0;
         EXPECT_LE ((float) ladderFeedbackGain (x, 1.0), LadderFilter::kMaxK);
-        EXPECT_GE (ladderStageCoefficient (2.0 * x), 0.0);
-        EXPECT_LE (ladderStageCoefficient (2.0 * x), 1.0);
+        EXPECT_GE (ladderStageCoefficient (x), 0.0);
+        EXPECT_LE ((float) ladderStageCoefficient (x), LadderFilter::kMaxG);
+        const double stage = std::min (2.0 * x, LadderFilter::kMaxLp303StageAngle);
+        if (i > 0)
+        {
+            EXPECT_GT (ladderStageCoefficient (stage), 0.0);  // a stage that moves, never one that grows
+        }
+        EXPECT_LE ((float) ladderStageCoefficient (stage), LadderFilter::kMaxG1);
     }
 }
 

@@ -184,6 +184,40 @@ TEST (LadderFilter, EachTypeHasItsGainAtDcAndItsSlopes)
     }
 }
 
+// The gain at the cutoff itself pins the whole tuning: the stage and
+// feedback polynomials, the one-zero inputs and the feedback's 0.5 x input
+// term. Expected values from the ladder's transfer function in double
+// precision with the float coefficients the polynomials give.
+TEST (LadderFilter, GainAtTheCutoffIsWhatTheTuningGives)
+{
+    struct Case
+    {
+        int type;
+        double hz, resonance, db;
+    };
+    const Case cases[] = {
+        { filterLP24, 200.0, 0.0, -12.2240 },  { filterLP24, 1000.0, 0.0, -12.1975 }, { filterLP24, 5000.0, 0.0, -12.0906 },
+        { filterLP12, 200.0, 0.0, -6.1120 },   { filterLP12, 5000.0, 0.0, -6.0453 },  { filterLP24, 200.0, 0.25, -0.3237 },
+        { filterLP24, 1000.0, 0.25, -0.2524 }, { filterLP24, 5000.0, 0.25, 0.0240 },  { filterLP12, 1000.0, 0.25, 5.8463 },
+        { filterLP24, 1000.0, 0.4, 9.6393 },   { filterLP24, 15000.0, 0.4, 10.9103 },
+    };
+    for (const Case& c : cases)
+    {
+        const double w = omegaAt (c.hz, 44100.0);
+        LadderFilter filter;
+        for (int lane = 0; lane < kFrameLanes; ++lane)
+            filter.tune (lane, (float) w, (float) c.resonance, 0);
+        const int settle = 40000;
+        const int frames = settle + (int) (12.0 * 2.0 * kPi / w);
+        LaneBuffer buffer (frames);
+        for (int lane = 0; lane < kFrameLanes; ++lane)
+            buffer.setLane (lane, sine (frames, 0.01, w));
+        filter.process (buffer.ptr(), frames, c.type, shapeHardLimit);
+        const double gain = amplitudeAt (buffer.lane (0), w, (std::size_t) settle) / 0.01;
+        EXPECT_NEAR (decibels (gain), c.db, 0.02) << "type " << c.type << " at " << c.hz << " Hz, r " << c.resonance;
+    }
+}
+
 TEST (LadderFilter, HighPassesPassTheTopAndBandPassesPeakNearTheCutoff)
 {
     const double cutoff = omegaAt (200.0, 44100.0);
@@ -243,6 +277,33 @@ TEST (LadderFilter, Lp303RunsItsFirstStageAnOctaveUpFromTheFirstFrame)
 }
 
 //------------------------------------------------------------------------------
+// The tuning polynomials by their values, worked out apart from the code:
+// g = 0.9892w - 0.4342w^2 + 0.1381w^3 - 0.0202w^4, g1 the same at 2w, and
+// k = 8r (1.0029 + 0.0526w - 0.0926w^2 + 0.0218w^3).
+TEST (LadderFilter, TuningFollowsItsPolynomials)
+{
+    struct Case
+    {
+        float w, r;
+        float g, g1, k;
+    };
+    const Case cases[] = {
+        { 0.01f, 1.0f, 0.0098487176f, 0.019611422f, 8.0273342f },
+        { 0.1f, 0.25f, 0.094714083f, 0.18154448f, 2.0145116f },
+        { 0.5f, 1.0f, 0.40205f, 0.6729f, 8.0702f },
+        { 1.0f, 0.25f, 0.6729f, 1.0232f, 1.9694f },
+        { 2.0f, 1.0f, 1.0232f, 0.6768f, 7.2968f },
+    };
+    for (const Case& c : cases)
+    {
+        LadderFilter f;
+        f.tune (2, c.w, c.r, 0);
+        EXPECT_FLOAT_EQ (f.g.value[2], c.g) << c.w;
+        EXPECT_FLOAT_EQ (f.g1.value[2], c.g1) << c.w;
+        EXPECT_FLOAT_EQ (f.k.value[2], c.k) << c.w << " r " << c.r;
+    }
+}
+
 TEST (LadderFilter, TuningSetsAtOnceOrRampsOverTheGivenFrames)
 {
     LadderFilter f;
@@ -261,18 +322,38 @@ TEST (LadderFilter, TuningSetsAtOnceOrRampsOverTheGivenFrames)
     EXPECT_NEAR (f.k.value[1], ladderFeedbackGain (w2, 1.0), 1e-5);
 }
 
-TEST (LadderFilter, CutoffIsHeldBelowTheHostRatesNyquistOnlyWhereItMustBe)
+TEST (LadderFilter, CutoffIsHeldOnlyWhereAStageWouldDiverge)
 {
-    LadderFilter f;
-    // 20 kHz at a 44.1 kHz host is left as it is...
-    const double atCd = omegaAt (20000.0, 44100.0);
-    f.tune (0, (float) atCd, 0.0f, 0);
-    EXPECT_EQ (f.g.value[0], (float) ladderStageCoefficient ((float) atCd));
-    // ...and at 11.025 kHz held at 0.46 x the host rate.
-    f.tune (0, (float) omegaAt (20000.0, 11025.0), 0.0f, 0);
-    EXPECT_EQ (f.g1.value[0], (float) ladderStageCoefficient (2.0 * (double) kMaxFilterOmega));
-    EXPECT_GT (f.g1.value[0], 0.0f);
-    EXPECT_NEAR (kMaxFilterOmega, omegaAt (0.46 * 11025.0, 11025.0), 1e-6);
+    // 20 kHz at the common host rates is tuned as asked, LP303's first stage
+    // included; at 11.025 kHz only that stage is held (2w would be 5.7,
+    // where its coefficient is negative), and at 8 kHz the cutoff itself,
+    // beyond the internal Nyquist frequency, is held at 0.46 of the internal rate.
+    struct Case
+    {
+        double host;
+        double expectedW, expectedStageAngle;
+    };
+    const Case cases[] = {
+        { 96000.0, omegaAt (20000.0, 96000.0), 2.0 * omegaAt (20000.0, 96000.0) },
+        { 44100.0, omegaAt (20000.0, 44100.0), 2.0 * omegaAt (20000.0, 44100.0) },
+        { 32000.0, omegaAt (20000.0, 32000.0), 2.0 * omegaAt (20000.0, 32000.0) },
+        { 22050.0, omegaAt (20000.0, 22050.0), 2.0 * omegaAt (20000.0, 22050.0) },
+        { 16000.0, omegaAt (20000.0, 16000.0), 2.0 * omegaAt (20000.0, 16000.0) },
+        { 11025.0, omegaAt (20000.0, 11025.0), LadderFilter::kMaxLp303StageAngle },
+        { 8000.0, (double) kMaxFilterOmega, LadderFilter::kMaxLp303StageAngle },
+    };
+    for (const Case& c : cases)
+    {
+        LadderFilter f;
+        f.tune (0, (float) omegaAt (20000.0, c.host), 1.0f, 0);
+        const double w = (double) (float) c.expectedW;
+        EXPECT_EQ (f.g.value[0], (float) ladderStageCoefficient (w)) << c.host;
+        EXPECT_EQ (f.k.value[0], (float) ladderFeedbackGain (w, 1.0)) << c.host;
+        const double stage = c.expectedStageAngle == LadderFilter::kMaxLp303StageAngle ? c.expectedStageAngle
+                                                                                        : 2.0 * (double) (float) c.expectedW;
+        EXPECT_EQ (f.g1.value[0], (float) ladderStageCoefficient (stage)) << c.host;
+        EXPECT_GT (f.g1.value[0], 0.0f) << c.host;
+    }
 }
 
 TEST (LadderFilter, TwentyKilohertzStaysBoundedAtLowHostRates)
@@ -280,7 +361,7 @@ TEST (LadderFilter, TwentyKilohertzStaysBoundedAtLowHostRates)
     // At these rates the voice's 20 kHz lies near or above the internal
     // Nyquist frequency: without the hold, LP303's first stage coefficient
     // turns negative and the ladder diverges.
-    for (double host : { 8000.0, 11025.0, 16000.0, 22050.0 })
+    for (double host : { 8000.0, 11025.0, 16000.0, 22050.0, 32000.0 })
         for (int type : { filterLP303, filterLP24, filterHP24 })
             for (float r : { 0.0f, 1.0f })
             {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -251,7 +252,7 @@ TEST (VoiceFilter, StaysFiniteAndBoundedAtEverySetting)
         return type == filterBS24 ? 2.0 * drive + 1.0 : 48.0;
     };
 
-    for (double host : { 22050.0, 44100.0, 96000.0 })
+    for (double host : { 8000.0, 11025.0, 16000.0, 22050.0, 32000.0, 44100.0, 96000.0 })
         for (int type = 0; type < kNumFilterTypes; ++type)
             for (int shape = 0; shape < kNumFilterShapes; ++shape)
                 for (bool alt : { false, true })
@@ -272,6 +273,89 @@ TEST (VoiceFilter, StaysFiniteAndBoundedAtEverySetting)
                         ASSERT_LE (peakOf (buffer.data), boundFor (type, alt))
                             << host << " type " << type << " shape " << shape << " alt " << alt << " r " << r;
                     }
+}
+
+// Each kernel on its own, so that a lane the voice filter would clear shows
+// up: at the highest cutoff the voice asks for (20 kHz) and at the internal
+// Nyquist frequency, at every host rate from 8 kHz up, every type, shape
+// and resonance, loud noise keeps every state finite.
+TEST (VoiceFilter, NoKernelDivergesAtTheHighestCutoffAtAnyHostRate)
+{
+    const int blocks = 32, frames = 64 * blocks;
+    std::vector<float> input[kFrameLanes];
+    for (int lane = 0; lane < kFrameLanes; ++lane)
+        input[lane] = noise (frames, 63.0, 900u + (unsigned) lane);
+
+    for (double host : { 8000.0, 11025.0, 16000.0, 22050.0, 32000.0, 44100.0, 48000.0, 96000.0 })
+        for (int type = 0; type < kNumFilterTypes; ++type)
+            for (int shape = 0; shape < kNumFilterShapes; ++shape)
+                for (int kernel = 0; kernel < 2; ++kernel)  // standard or phaser, alternative
+                    for (float r : { 0.0f, 1.0f })
+                    {
+                        if (isPhaserType (type) && kernel == 1)
+                            continue;
+                        auto f = makeFilter();
+                        LaneBuffer buffer (frames);
+                        for (int lane = 0; lane < kFrameLanes; ++lane)
+                            buffer.setLane (lane, input[lane]);
+                        for (int b = 0; b < blocks; ++b)
+                        {
+                            const double w[kFrameLanes] = { omegaAt (20000.0, host), 3.14159, omegaAt (15000.0, host),
+                                                            b % 2 ? 0.01 : omegaAt (20000.0, host) };
+                            for (int lane = 0; lane < kFrameLanes; ++lane)
+                                f->tune (lane, (float) w[lane], r, b == 0 ? 0 : 64);
+                            float* p = buffer.frame (64 * b);
+                            std::uint32_t faulty = 0;
+                            if (isPhaserType (type))
+                            {
+                                f->phaser.process (p, 64, type == filterPH6 ? 6 : type == filterPH8 ? 8 : type == filterPH12 ? 12 : 16,
+                                                   shape, r > 0.5f);
+                                faulty = f->phaser.nonFiniteLanes();
+                            }
+                            else if (kernel == 0)
+                            {
+                                f->ladder.process (p, 64, type, shape);
+                                faulty = f->ladder.nonFiniteLanes();
+                            }
+                            else
+                            {
+                                f->alternative.process (p, 64, type, shape);
+                                faulty = f->alternative.nonFiniteLanes();
+                            }
+                            ASSERT_EQ (faulty, 0u) << host << " type " << type << " shape " << shape << " kernel "
+                                                   << kernel << " r " << r << " block " << b;
+                        }
+                        // The bounds of the test above, for an input of +-63; the
+                        // alternative BS24 mixes in a band-pass that full
+                        // resonance can lift to twice the input.
+                        const double bound = isPhaserType (type) ? 63.0 + 16.0
+                                           : kernel == 1         ? (type == filterBS24 ? 8.0 * 4.0 * 63.0 + 1.0 : 16.0 * 63.0)
+                                                                 : (type == filterBS24 ? 2.0 * 63.0 + 1.0 : 48.0);
+                        ASSERT_LE (peakOf (buffer.data), bound)
+                            << host << " type " << type << " shape " << shape << " kernel " << kernel << " r " << r;
+                    }
+}
+
+// Where nothing diverges nothing is held: at the common host rates a 20 kHz
+// cutoff reaches every kernel as asked, so a program sounds the same at any
+// of them. Only the alternative "LP303" first stage keeps its own hold.
+TEST (VoiceFilter, CommonHostRatesTuneEveryKernelToTheCutoffAsked)
+{
+    for (double host : { 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 })
+        for (double hz : { 20000.0, 14700.0, 10100.0, 1000.0 })
+        {
+            auto f = makeFilter();
+            const float w = (float) omegaAt (hz, host);
+            f->tune (0, w, 0.5f, 0);
+            const double wd = (double) w;
+            EXPECT_EQ (f->ladder.g.value[0], (float) ladderStageCoefficient (wd)) << host << " " << hz;
+            EXPECT_EQ (f->ladder.g1.value[0], (float) ladderStageCoefficient (2.0 * wd)) << host << " " << hz;
+            EXPECT_EQ (f->phaser.w.value[0], w) << host << " " << hz;
+            EXPECT_EQ (f->alternative.d.value[0], (float) std::tan (0.5 * wd)) << host << " " << hz;
+            EXPECT_EQ (f->alternative.d2.value[0],
+                       (float) std::tan (std::min (wd, (double) AlternativeFilter::kMaxLp303Omega)))
+                << host << " " << hz;
+        }
 }
 
 //------------------------------------------------------------------------------

@@ -408,7 +408,10 @@ TEST (CombineBank, SecondStageJoinsOscillatorThree)
         int combine2, leakage;
         bool follower;
     };
-    const Case cases[] = { { 6, 0, false }, { 1, 50, false }, { 5, 0, true }, { 13, 100, false }, { 0, 100, true } };
+    // Combine 2 off with the follower given: oscillator 3 is computed for a
+    // matrix slot, so it leaks into the sound as with any other mode.
+    const Case cases[] = { { 6, 0, false }, { 1, 50, false }, { 5, 0, true },   { 13, 100, false },
+                           { 0, 100, true }, { 0, 50, true },   { 6, 50, true } };
     constexpr int frames = 64;
     for (const Case& c : cases)
     {
@@ -430,17 +433,29 @@ TEST (CombineBank, SecondStageJoinsOscillatorThree)
         renderAlone (copy->oscillators[2], b, Oscillator::sine, 3, rig->settings);
 
         rig->bank.render (out.data(), frames, 0xF, rig->settings, c.follower ? &follower : nullptr);
-        const float l = c.combine2 == 0 ? 0.0f : (float) c.leakage * 0.01f * (float) c.leakage * 0.01f;
+        const float l = (float) c.leakage * 0.01f * (float) c.leakage * 0.01f;
+        Buffer leakedThree (frames);
         for (int n = 0; n < frames; ++n)
             for (int k = 0; k < kLanes; ++k)
             {
                 const float a0 = a.at (n, k), b0 = b.at (n, k) * 0.6f;
+                leakedThree.at (n, k) = b0 + l * a0;
                 ASSERT_NEAR (out.at (n, k), reference (c.combine2, a0 + l * b0, b0 + l * a0), 1e-5f)
-                    << "combine 2 " << c.combine2;
+                    << "combine 2 " << c.combine2 << " leakage " << c.leakage;
             }
         if (c.follower)
         {
-            EXPECT_NE (follower.absValue[1], 0.0f);
+            // The follower reads oscillator 3 as it leaves the leakage.
+            Follower expected {};
+            for (int k = 0; k < kLanes; ++k)
+                expected.start (k, 176400.0f);
+            expected.process (leakedThree.data(), frames);
+            for (int k = 0; k < kLanes; ++k)
+            {
+                EXPECT_NE (follower.absValue[k], 0.0f);
+                EXPECT_NEAR (follower.value[k], expected.value[k], 1e-5f) << "combine 2 " << c.combine2 << " lane " << k;
+                EXPECT_NEAR (follower.absValue[k], expected.absValue[k], 1e-5f) << "combine 2 " << c.combine2;
+            }
         }
     }
 }

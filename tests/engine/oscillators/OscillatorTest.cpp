@@ -697,9 +697,16 @@ TEST (Oscillator, PhaseModulationShiftsTheCarrierByTheModulatorAndSurvivesAnyMod
         { Oscillator::pmMode, 1.25f, 0x40000000u },
         { Oscillator::brokenPmMode, 1.0f, 2146959360u },
         { Oscillator::brokenPmMode, -1.0f, (std::uint32_t) -2146959360 },
-        // Past the int32 range the shift still wraps round the cycle.
-        { Oscillator::brokenPmMode, 1.5f, 3220439040u },
-        { Oscillator::pmMode, 200.25f, 0x40000000u },
+        { Oscillator::brokenPmMode, 1.0002f, 2147388800u },  // still inside the int32 range
+        // Past the int32 range the processor's rounding gives -2^31 (half a
+        // cycle, -1.0 on the carrier saw) rather than a wrapped shift.
+        { Oscillator::brokenPmMode, 1.5f, 0x80000000u },
+        { Oscillator::brokenPmMode, -1.5f, 0x80000000u },
+        { Oscillator::brokenPmMode, 3.0f, 0x80000000u },
+        { Oscillator::brokenPmMode, kInf, 0x80000000u },
+        { Oscillator::brokenPmMode, kNaN, 0x80000000u },
+        { Oscillator::pmMode, 127.75f, 0xC0000000u },
+        { Oscillator::pmMode, 200.25f, 0u },  // -2^31 shifted by 8 bits
     };
     for (const Case& c : cases)
     {

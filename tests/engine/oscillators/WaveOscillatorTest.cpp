@@ -243,6 +243,58 @@ TEST (WaveOscillator, LoopWrapsContinuouslyAndThePositionStaysInsideIt)
     }
 }
 
+// A wave shorter than one frame's step (a short cycle played high) still
+// sounds: each frame reads the wave where the step lands, wrapped into the
+// loop, aliased but never silent; a one-shot plays its first value.
+TEST (WaveOscillator, AStepLongerThanTheWholeWaveStillPlaysIt)
+{
+    struct Case
+    {
+        int length, loopStart, loopEnd;  // loop -1: a one-shot
+        double step;                     // stored samples per frame
+    };
+    const Case cases[] = {
+        { 16, 0, 16, 37.25 }, { 5, 0, 5, 5.5 }, { 24, 8, 24, 100.125 }, { 3, 1, 3, 7.75 }, { 16, -1, -1, 40.0 },
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::int16_t> values ((std::size_t) c.length);
+        for (int i = 0; i < c.length; ++i)
+            values[(std::size_t) i] = (std::int16_t) (((i * 7) % 11) * 5000 - 25000);
+        auto w = makeWave (values, 69, 0.0f, 44100, c.loopStart, c.loopEnd);
+        Rig rig;
+        rig.host.waves[0][0] = w.get();
+        rig.tune (0, c.step / 0.5 * 440.0);  // at the root a 44.1 kHz file steps 0.5 per frame
+        const double l = (double) rig.osc.waveLane[0].frequency * kRate / 440.0 * 0.5;
+        ASSERT_GT (l, (double) c.length);
+        const auto out = rig.play (256, 0x1, 64);
+
+        int sounding = 0;
+        for (int n = 0; n < 256; ++n)
+        {
+            double o = n * l;
+            if (c.loopStart >= 0 && o >= c.loopEnd)
+                o = c.loopStart + std::fmod (o - c.loopStart, (double) (c.loopEnd - c.loopStart));
+            double expected = 0.0;
+            if (o < c.length)
+            {
+                const auto i = (std::size_t) o;
+                expected = (w->samples[i] + (w->samples[i + 1] - w->samples[i]) * (o - (double) i)) / 32768.0;
+            }
+            ASSERT_NEAR (out[(std::size_t) n].lane[0], expected, 1e-4) << "length " << c.length << " frame " << n;
+            sounding += out[(std::size_t) n].lane[0] != 0.0f;
+        }
+        if (c.loopStart >= 0)
+        {
+            EXPECT_GT (sounding, 128) << "length " << c.length;
+        }
+        else
+        {
+            EXPECT_NE (out[0].lane[0], 0.0f);
+        }
+    }
+}
+
 TEST (WaveOscillator, InterpolatesLinearlyBetweenStoredSamples)
 {
     std::vector<std::int16_t> ramp (4000);

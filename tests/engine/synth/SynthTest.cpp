@@ -399,3 +399,40 @@ TEST (SynthRender, RenderingAllocatesNothing)
     synth.getLimiterReduction();
     EXPECT_EQ (counter.count(), 0);
 }
+
+// A held note while one output stage is switched off for one block and on
+// again: no stage may drop the sound when it comes back. A stage with a
+// look-ahead (the limiter) continues from the frames that went by.
+TEST (SynthRender, SwitchingAStageBackOnNeverDropsTheSound)
+{
+    const char* const stages[] = { "Enable Distortion", "DC Blocker", "Enable Chorus", "Enable Delay", "Enable Limiter" };
+    for (const char* stage : stages)
+        for (int offBlock : { 256, 64, 1 })
+        {
+            testing_support::DefaultProgramEngine e;
+            e.setAttribute (stage, 1);
+            e.play (57);
+            std::vector<float> heard;
+            const auto renderBlock = [&] (int frames) {
+                e.render (frames);
+                heard.insert (heard.end(), e.out.begin(), e.out.begin() + 2 * frames);
+            };
+            for (int b = 0; b < 4; ++b)
+                renderBlock (256);
+            e.setAttribute (stage, 0);
+            renderBlock (offBlock);
+            e.setAttribute (stage, 1);
+            for (int b = 0; b < 4; ++b)
+                renderBlock (256);
+
+            // The longest run of exact zeros in the left channel once the note sounds.
+            int run = 0, longest = 0;
+            for (std::size_t n = 2 * 512; n < heard.size(); n += 2)
+            {
+                run = heard[n] == 0.0f ? run + 1 : 0;
+                longest = std::max (longest, run);
+                ASSERT_TRUE (std::isfinite (heard[n])) << stage;
+            }
+            EXPECT_LT (longest, 2) << stage << " off for " << offBlock << " frames";
+        }
+}

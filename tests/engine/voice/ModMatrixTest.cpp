@@ -125,3 +125,51 @@ TEST (ModMatrix, ControllerRampsGlideOverFiftyMillisecondsButANewNoteTakesTheVal
     EXPECT_EQ (later.modSources[srcModWheel], 0.0f);
     EXPECT_GT (held.controllerRamps[0].current, 0.5f);  // still on its way down
 }
+
+// With Combine 2 off, a matrix slot that reads "osc 3" or "abs osc 3" has
+// oscillator 3 computed, and then the leakage joins it to the sound as in
+// the first stage; without leakage the slot (aimed nowhere) changes nothing.
+TEST (ModMatrix, AnOscillatorThreeSourceLetsItLeakIntoTheSound)
+{
+    struct Case
+    {
+        int source, leakage;
+        bool changesTheSound;
+    };
+    const Case cases[] = { { srcOsc3, 0, false }, { srcOsc3, 50, true }, { srcOsc3, 100, true },
+                           { srcAbsOsc3, 100, true }, { srcOscMix, 100, false } };
+    for (const Case& c : cases)
+    {
+        std::vector<float> heard[2];
+        for (int withSlot = 0; withSlot < 2; ++withSlot)
+        {
+            MatrixFixture f;
+            f.set ("Combine 2", 0);
+            f.set ("Waveform 3", 3);  // a sine, unlike oscillators 1 and 2
+            f.setAttribute ("Oscillator Leakage", c.leakage);
+            if (withSlot == 1)
+                f.slot (0, modNone, c.source, srcNone, 1000);
+            f.play (48);
+            for (int block = 0; block < 8; ++block)
+            {
+                f.render (256);
+                heard[withSlot].insert (heard[withSlot].end(), f.out.begin(), f.out.begin() + 512);
+            }
+        }
+        double difference = 0.0, peak = 0.0;
+        for (std::size_t i = 0; i < heard[0].size(); ++i)
+        {
+            difference = std::max (difference, (double) std::fabs (heard[0][i] - heard[1][i]));
+            peak = std::max (peak, (double) std::fabs (heard[0][i]));
+        }
+        ASSERT_GT (peak, 100.0);
+        if (c.changesTheSound)
+        {
+            EXPECT_GT (difference, 0.01 * peak) << "source " << c.source << ", leakage " << c.leakage;
+        }
+        else
+        {
+            EXPECT_EQ (difference, 0.0) << "source " << c.source << ", leakage " << c.leakage;
+        }
+    }
+}

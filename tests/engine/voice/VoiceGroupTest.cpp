@@ -1,10 +1,12 @@
 #include "engine/support/EngineTestSupport.h"
 #include "engine/support/Spectrum.h"
+#include "filters/FilterShapes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 using namespace tulvo;
@@ -87,4 +89,108 @@ TEST (VoiceGroup, HighSawtoothAliasesFarLessThanANaiveOne)
     // which lies in the decimator's passband; a naive saw is at -19 dB.
     EXPECT_LT (ours, naiveAlias - 30.0) << "ours " << ours << " dB at " << worstHz << " Hz, naive " << naiveAlias << " dB";
     EXPECT_LT (ours, -50.0) << worstHz;
+}
+
+// The fade's slope, sample by sample: each faded sample is the untouched one
+// times the count left after its decrement, / 512.
+TEST (VoiceGroup, AKilledLaneFadesLinearlyByOne512thPerSample)
+{
+    PlayingEngine killed, untouched;
+    for (PlayingEngine* e : { &killed, &untouched })
+    {
+        e->synth->noteOn (60, 100);
+        e->synth->render (e->out.data(), 100);
+    }
+    const int lane = 0;
+    ASSERT_TRUE (killed.synth->groups[0].hasLane (lane));
+    killed.synth->groups[0].fade[lane] = kFadeSamples;
+
+    constexpr int kSamples = 512;
+    std::vector<float> a (4 * kSamples), b (4 * kSamples);
+    // In pieces, as the render loop cuts them at ticks: the count carries on.
+    for (int done = 0; done < kSamples; done += 100)
+    {
+        const int n = std::min (100, kSamples - done);
+        killed.synth->groups[0].render (a.data() + 4 * done, n);
+        untouched.synth->groups[0].render (b.data() + 4 * done, n);
+    }
+    int checked = 0;
+    for (int i = 0; i < kSamples; ++i)
+    {
+        const float full = b[(std::size_t) (4 * i + lane)];
+        ASSERT_EQ (a[(std::size_t) (4 * i + lane)], full * ((float) (511 - i) / 512.0f)) << i;
+        checked += full != 0.0f;
+    }
+    EXPECT_GT (checked, 400);
+    EXPECT_EQ (killed.synth->groups[0].fade[lane], 0u);
+}
+
+// Where the chain puts its full scale and its amplifier: the oscillators'
+// signal, then (with "Filter After Amp") the amplifier gain, filter 1,
+// x 32767, then (without it) the gain. Rebuilt here from copies of the
+// group's own oscillators and filter; with a saturating filter shape the
+// two orders sound different.
+TEST (VoiceGroup, TheChainScalesToFullScaleAndPutsTheAmplifierWhereFilterAfterAmpSays)
+{
+    constexpr int kSamples = 256;
+    std::vector<float> heard[2];
+    for (bool afterAmp : { false, true })
+    {
+        PlayingEngine e;
+        for (int note : { 48, 55, 60, 67 })
+            e.synth->noteOn (note, 100);
+        e.synth->render (e.out.data(), 40);
+
+        SynthGlobals& g = e.synth->globals;
+        g.filterAfterAmp = afterAmp;
+        g.enableFilter = true;
+        g.enableFilter2 = false;
+        g.filterType = filterLP24;
+        g.filterShape = shapeHardLimit;
+        g.filterAlt = false;
+        for (bool& used : g.modSourceUsed)
+            used = false;
+
+        VoiceGroup& group = e.synth->groups[0];
+        ASSERT_EQ (group.laneMask, 0xFu);
+        for (int lane = 0; lane < kLanes; ++lane)
+        {
+            group.setAmpGain (lane, 0.25f + 0.125f * (float) lane);
+            group.drive1Gain.set (lane, 3.0f);  // into the hard limit
+            group.drive1MakeUp.set (lane, 1.0f);
+        }
+
+        auto bank = std::make_unique<OscillatorBank> (group.oscillators);
+        auto filter = std::make_unique<VoiceFilter> (group.filter1);
+        LaneRamp drive = group.drive1Gain, makeUp = group.drive1MakeUp;
+        std::vector<float> expected (4 * kSamples);
+        bank->render (expected.data(), kSamples, group.laneMask, OscillatorSettings::from (g), nullptr);
+        const auto amplify = [&] {
+            for (int i = 0; i < kSamples; ++i)
+                for (int lane = 0; lane < kLanes; ++lane)
+                    expected[(std::size_t) (4 * i + lane)] *= group.ampGain.value[lane];
+        };
+        if (afterAmp)
+            amplify();
+        filter->process (expected.data(), kSamples, group.laneMask, filterLP24, shapeHardLimit, false, drive, makeUp);
+        for (float& v : expected)
+            v *= 32767.0f;
+        if (! afterAmp)
+            amplify();
+
+        std::vector<float> out (4 * kSamples);
+        group.render (out.data(), kSamples);
+        for (std::size_t i = 0; i < out.size(); ++i)
+            ASSERT_FLOAT_EQ (out[i], expected[i]) << "Filter After Amp " << afterAmp << ", value " << i;
+        heard[afterAmp ? 1 : 0] = out;
+    }
+
+    double peak = 0.0, difference = 0.0;
+    for (std::size_t i = 0; i < heard[0].size(); ++i)
+    {
+        peak = std::max (peak, (double) std::fabs (heard[0][i]));
+        difference = std::max (difference, (double) std::fabs (heard[0][i] - heard[1][i]));
+    }
+    EXPECT_GT (peak, 1000.0);
+    EXPECT_GT (difference, 0.1 * peak) << "the amplifier's place must be heard through the saturation";
 }

@@ -1,10 +1,13 @@
 #include "waves/SoundFont.h"
 
+#include "oscillators/WaveOscillator.h"
+
 #include "support/WaveTestSupport.h"
 #include "waves/WaveSet.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -30,6 +33,7 @@ struct Sample
     std::uint32_t start, end, loopStart, loopEnd;
     std::uint32_t rate = 44100;
     std::uint8_t key = 60;
+    std::int8_t correction = 0;  // cents
 };
 
 enum : std::uint16_t
@@ -95,7 +99,7 @@ Pdta presetChunks (const std::vector<Instrument>& instruments, const std::vector
         for (std::uint32_t v : { s.start, s.end, s.loopStart, s.loopEnd, s.rate })
             put32 (p.shdr, v);
         p.shdr.push_back (s.key);
-        p.shdr.push_back (0);
+        p.shdr.push_back (static_cast<std::uint8_t> (s.correction));
         put16 (p.shdr, 0);
         put16 (p.shdr, 1);
     }
@@ -210,10 +214,10 @@ TEST (SoundFont, GlobalZoneGivesDefaultsThatZonesMayOverride)
     ASSERT_EQ (set.waves.size(), 2u);
     EXPECT_EQ (set.waves[0]->keyRange.lowest, 40);
     EXPECT_EQ (set.waves[0]->keyRange.highest, 50);
-    EXPECT_FLOAT_EQ (set.waves[0]->fraction, -0.3f);
+    EXPECT_FLOAT_EQ (set.waves[0]->fraction, 0.3f);  // tuned 30 cents down
     EXPECT_EQ (set.waves[1]->keyRange.lowest, 60);
     EXPECT_EQ (set.waves[1]->keyRange.highest, 70);
-    EXPECT_FLOAT_EQ (set.waves[1]->fraction, -0.3f);
+    EXPECT_FLOAT_EQ (set.waves[1]->fraction, 0.3f);
 }
 
 TEST (SoundFont, ALaterZoneWithoutSampleReplacesTheGlobalZone)
@@ -227,8 +231,8 @@ TEST (SoundFont, ALaterZoneWithoutSampleReplacesTheGlobalZone)
     WaveSet set;
     ASSERT_TRUE (read (set, soundFont (sampleData(), { instrument }, twoSamples)));
     ASSERT_EQ (set.waves.size(), 2u);
-    EXPECT_FLOAT_EQ (set.waves[0]->fraction, 1.0f);
-    EXPECT_FLOAT_EQ (set.waves[1]->fraction, -2.0f);
+    EXPECT_FLOAT_EQ (set.waves[0]->fraction, -1.0f);  // a semitone up
+    EXPECT_FLOAT_EQ (set.waves[1]->fraction, 2.0f);
 }
 
 TEST (SoundFont, KeyRangeBytesInEitherOrderGiveTheSameRange)
@@ -271,15 +275,92 @@ TEST (SoundFont, TuningAndRootKeyOverride)
     WaveSet set;
     ASSERT_TRUE (read (set, soundFont (sampleData(), { instrument }, twoSamples)));
     ASSERT_EQ (set.waves.size(), 3u);
-    EXPECT_FLOAT_EQ (set.waves[0]->fraction, -0.3f);
+    // The fraction is the wave's own pitch above its root key, so a tuning
+    // that raises what is played lowers it.
+    EXPECT_FLOAT_EQ (set.waves[0]->fraction, 0.3f);
     EXPECT_EQ (set.waves[0]->rootKey, 60);
-    EXPECT_FLOAT_EQ (set.waves[1]->fraction, 2.5f);
+    EXPECT_FLOAT_EQ (set.waves[1]->fraction, -2.5f);
     EXPECT_EQ (set.waves[1]->rootKey, 48);
     // Out-of-range tuning is held to the format's limits.
-    EXPECT_FLOAT_EQ (set.waves[2]->fraction, -120.0f + 0.99f);
+    EXPECT_FLOAT_EQ (set.waves[2]->fraction, 120.0f - 0.99f);
     expectUsable (*set.waves[2]);
-    const double expected = 2.0 * 22050.0 / (std::pow (2.0, (48 + 2.5 - 69) / 12.0) * 440.0);
+    const double expected = 2.0 * 22050.0 / (std::pow (2.0, (48 - 2.5 - 69) / 12.0) * 440.0);
     EXPECT_NEAR (set.waves[1]->cycleLength, 2.0 * expected, 1e-2);  // sample 0 runs at 44100
+}
+
+// What a zone's tuning means to the ear: a looped 441 Hz sine cycle played
+// through the wave oscillator at the note of its root key, 60 unless the
+// header or the zone says otherwise.
+TEST (SoundFont, TuningRaisesThePlayedPitchAndTheCorrectionCountsInCents)
+{
+    constexpr int kCycle = 100;  // frames of one cycle at 44.1 kHz: 441 Hz
+    std::vector<std::int16_t> values;
+    for (int i = 0; i < 3 * kCycle; ++i)
+        values.push_back ((std::int16_t) std::lround (20000.0 * std::sin (2.0 * 3.14159265358979323846 * i / kCycle)));
+    values.resize (values.size() + 46, 0);
+
+    struct Case
+    {
+        int coarse, fine, correction, originalKey, overrideKey;
+        double expectedHz;
+        const char* what;
+    };
+    const double cent = std::pow (2.0, 1.0 / 1200.0);
+    const Case cases[] = {
+        { 0, 0, 0, 60, -1, 441.0, "untuned" },
+        { 12, 0, 0, 60, -1, 882.0, "coarse +12: an octave up" },
+        { -12, 0, 0, 60, -1, 220.5, "coarse -12: an octave down" },
+        { 0, 50, 0, 60, -1, 441.0 * std::pow (cent, 50.0), "fine +50 cents" },
+        { 0, -25, 0, 60, -1, 441.0 * std::pow (cent, -25.0), "fine -25 cents" },
+        { 0, 0, 30, 60, -1, 441.0 * std::pow (cent, 30.0), "pitch correction +30 cents" },
+        { 1, -50, -20, 60, -1, 441.0 * std::pow (cent, 30.0), "all three together" },
+        { 0, 0, 0, 255, -1, 441.0, "no key given: middle C" },
+        { 0, 0, 0, 200, -1, 441.0, "a key beyond MIDI: middle C" },
+        { 0, 0, 0, 255, 72, 220.5, "no key given, the zone's root 72" },
+        { 0, 0, 0, 48, -1, 882.0, "root 48 played at 60" },
+    };
+
+    constexpr float kRate = 176400.0f;
+    for (const Case& c : cases)
+    {
+        Zone zone = { { coarseTune, signedAmount (c.coarse) }, { fineTune, signedAmount (c.fine) }, { sampleModes, 1 } };
+        if (c.overrideKey >= 0)
+            zone.push_back ({ overridingRootKey, (std::uint16_t) c.overrideKey });
+        zone.push_back ({ sampleId, 0 });
+        Sample sample { 0, 3 * kCycle, kCycle, 2 * kCycle };
+        sample.key = (std::uint8_t) c.originalKey;
+        sample.correction = (std::int8_t) c.correction;
+
+        WaveSet set;
+        ASSERT_TRUE (read (set, soundFont (values, { { zone } }, { sample }))) << c.what;
+        ASSERT_EQ (set.waves.size(), 1u) << c.what;
+
+        tulvo::WaveLane lane;
+        lane.frequency = (float) (440.0 * std::pow (2.0, (60 - 69) / 12.0) / kRate);
+        constexpr int kFrames = 88200;
+        std::vector<float> column (4 * kFrames);
+        for (int done = 0; done < kFrames; done += 64)
+            tulvo::renderWaveOscillator (lane, column.data() + 4 * done, std::min (64, kFrames - done), set.waves[0].get(),
+                                         kRate, 0, 0);
+
+        // From the first to the last upward zero crossing.
+        double first = -1.0, last = -1.0;
+        int crossings = 0;
+        for (int n = 1; n < kFrames; ++n)
+        {
+            const double a = column[(std::size_t) (4 * (n - 1))], b = column[(std::size_t) (4 * n)];
+            if (a < 0.0 && b >= 0.0)
+            {
+                const double t = (n - 1) + a / (a - b);
+                first = first < 0.0 ? t : first;
+                last = t;
+                ++crossings;
+            }
+        }
+        ASSERT_GT (crossings, 10) << c.what;
+        const double hz = (crossings - 1) / (last - first) * kRate;
+        EXPECT_NEAR (1200.0 * std::log2 (hz / c.expectedHz), 0.0, 0.5) << c.what << ": " << hz << " Hz";
+    }
 }
 
 TEST (SoundFont, LoopPointsCountFromTheSampleStartAndStayInsideIt)
