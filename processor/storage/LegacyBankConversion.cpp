@@ -145,32 +145,38 @@ void VarnelAudioProcessor::readLegacyProgram (int program, const juce::XmlElemen
     }
 }
 
-void VarnelAudioProcessor::importLegacyBank (int index)
+std::array<bool, VarnelAudioProcessor::kNumPrograms> VarnelAudioProcessor::readLegacyBank (const juce::XmlElement& root)
 {
-    const juce::File legacyFile = banks[index];
-
     // A program counts as converted when its child had values, whatever its
     // name: a child with an empty "Key" must be written too, or the program
     // would be lost once the folder replaces the file at the next start.
     std::array<bool, kNumPrograms> converted {};
 
-    if (const auto root = Xml::parseFile (legacyFile))
+    int program = 0;
+    for (const auto* child : Xml::childElements (root))
     {
-        int program = 0;
-        for (const auto* child : Xml::childElements (*root))
-        {
-            if (program >= kNumPrograms)
-                break;
+        if (program >= kNumPrograms)
+            break;
 
-            if (const auto* preset = Xml::firstChild (*child, "Preset"))
-            {
-                programs[(size_t) program].name = Xml::attributeOr (*child, "Key", "-");
-                readLegacyProgram (program, *preset);
-                converted[(size_t) program] = true;
-            }
-            ++program;
+        if (const auto* preset = Xml::firstChild (*child, "Preset"))
+        {
+            programs[(size_t) program].name = Xml::attributeOr (*child, "Key", "-");
+            readLegacyProgram (program, *preset);
+            converted[(size_t) program] = true;
         }
+        ++program;
     }
+
+    return converted;
+}
+
+void VarnelAudioProcessor::importLegacyBank (int index)
+{
+    const juce::File legacyFile = banks[index];
+
+    std::array<bool, kNumPrograms> converted {};
+    if (const auto root = Xml::parseFile (legacyFile))
+        converted = readLegacyBank (*root);
 
     setCurrentProgram (0);
 
