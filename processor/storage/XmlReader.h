@@ -14,8 +14,8 @@
 // the same tree JUCE built for every document it read correctly.
 //
 // Every limit lies far above what the plug-in's own documents need (a bank
-// chunk, the largest, holds about 42,000 elements and 84,000 attributes and
-// uses 13 names), so no document that ever read correctly is refused.
+// chunk, the largest, holds about 42,000 elements and 83,000 attributes and
+// uses 14 names), so no document that ever read correctly is refused.
 
 namespace Xml
 {
