@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 // Where the file system names files in bytes (POSIX), they are taken as
 // they are.
-std::optional<std::string> nameAsUtf8 (const std::string& native)
+[[maybe_unused]] std::optional<std::string> nameAsUtf8 (const std::string& native)
 {
     return native;
 }
