@@ -4,6 +4,7 @@
 #include "ParameterNormalisation.h"
 #include "storage/ArpeggioPresets.h"
 #include "storage/BankList.h"
+#include "storage/FolderListing.h"
 #include "storage/LoadReport.h"
 #include "storage/XmlHelpers.h"
 #include "VarnelAPE.h"
@@ -412,9 +413,12 @@ void VarnelAudioProcessor::loadArpeggioSlots()
     }
 
     // In the listing's order, so of two files for one slot the later wins.
-    const auto files = DataFolder::arpeggios().findChildFiles (juce::File::findFiles, false, "*.xml");
-    for (const auto& file : files)
+    for (const auto& entry : FolderListing::list (DataFolder::arpeggios(), FolderListing::What::files))
     {
+        const auto& file = entry.file;
+        if (! file.getFileName().matchesWildcard ("*.xml", true))
+            continue;
+
         const int slot = ArpeggioPresets::slotForFileName (file.getFileNameWithoutExtension());
         if (slot < 0)
             continue;

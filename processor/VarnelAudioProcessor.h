@@ -191,6 +191,10 @@ public:
     // current bank's index again does nothing.
     void loadBank (int index);
 
+    // Reads the programs of a legacy bank document (its root) into the
+    // records, names and values; per program whether its child had values.
+    std::array<bool, kNumPrograms> readLegacyBank (const juce::XmlElement& root);
+
     // Reads the program's file of the current bank again into its values,
     // keeping its name; with no bank folder current nothing is read.
     void reloadProgram (int program);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both architectures and runs every test of
 # both, then the engine tests once more under the address and
-# undefined-behaviour sanitizers.
+# undefined-behaviour sanitizers, and fuzzes each reader for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,5 +29,8 @@ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/sanitize --output-on-failure -j "$jobs" || status=1
+
+echo "=== fuzzing the readers"
+fuzz/run-fuzzers.sh "${VARNEL_FUZZ_SECONDS:-60}" || status=1
 
 exit $status

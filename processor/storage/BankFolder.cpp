@@ -1,6 +1,7 @@
 #include "storage/BankFolder.h"
 
 #include "storage/BankList.h"
+#include "storage/FolderListing.h"
 
 namespace BankFolder
 {
@@ -35,8 +36,9 @@ std::array<juce::File, kNumPrograms> findProgramFiles (const juce::File& folder)
     std::array<juce::File, kNumPrograms> chosen;
     const FileNameComparator byName;
 
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+    for (const auto& entry : FolderListing::list (folder, FolderListing::What::files))
     {
+        const auto& file = entry.file;
         const int program = programIndexOfFileName (file.getFileName());
         if (program < 0)
             continue;

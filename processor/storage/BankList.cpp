@@ -1,5 +1,7 @@
 #include "storage/BankList.h"
 
+#include "storage/FolderListing.h"
+
 #include <algorithm>
 
 namespace DataFolder
@@ -57,16 +59,18 @@ juce::Array<juce::File> listBanks (const juce::File& banksFolder)
     juce::Array<juce::File> banks;
     FileNameComparator byName;
 
-    for (const auto& folder : banksFolder.findChildFiles (juce::File::findDirectories, false, "*"))
-        if (! isHidden (folder))
-            banks.addSorted (byName, folder);
+    const auto entries = FolderListing::list (banksFolder, FolderListing::What::filesAndFolders);
+    for (const auto& entry : entries)
+        if (entry.isFolder && ! isHidden (entry.file))
+            banks.addSorted (byName, entry.file);
 
     // The pattern is matched without regard to case on every platform,
     // which JUCE's own wildcard search does not do where file names are
     // case-sensitive.
-    for (const auto& file : banksFolder.findChildFiles (juce::File::findFiles, false, "*"))
+    for (const auto& entry : entries)
     {
-        if (isHidden (file) || ! file.getFileName().matchesWildcard ("*.prs.xml", true))
+        const auto& file = entry.file;
+        if (entry.isFolder || isHidden (file) || ! file.getFileName().matchesWildcard ("*.prs.xml", true))
             continue;
 
         const auto folderName = legacyBankName (file.getFileName());

@@ -146,14 +146,34 @@ void VarnelAudioProcessor::readLegacyProgram (int program, const juce::XmlElemen
     }
 }
 
-void VarnelAudioProcessor::importLegacyBank (int index, LoadReport& report)
+std::array<bool, VarnelAudioProcessor::kNumPrograms> VarnelAudioProcessor::readLegacyBank (const juce::XmlElement& root)
 {
-    const juce::File legacyFile = banks[index];
-
     // A program counts as converted when its child had values, whatever its
     // name: a child with an empty "Key" must be written too, or the program
     // would be lost once the folder replaces the file at the next start.
     std::array<bool, kNumPrograms> converted {};
+
+    int program = 0;
+    for (const auto* child : Xml::childElements (root))
+    {
+        if (program >= kNumPrograms)
+            break;
+
+        if (const auto* preset = Xml::firstChild (*child, "Preset"))
+        {
+            programs[(size_t) program].name = Xml::attributeOr (*child, "Key", "-");
+            readLegacyProgram (program, *preset);
+            converted[(size_t) program] = true;
+        }
+        ++program;
+    }
+
+    return converted;
+}
+
+void VarnelAudioProcessor::importLegacyBank (int index, LoadReport& report)
+{
+    const juce::File legacyFile = banks[index];
 
     const auto root = Xml::parseFile (legacyFile);
     if (root == nullptr)
@@ -164,22 +184,7 @@ void VarnelAudioProcessor::importLegacyBank (int index, LoadReport& report)
         return;
     }
 
-    {
-        int program = 0;
-        for (const auto* child : Xml::childElements (*root))
-        {
-            if (program >= kNumPrograms)
-                break;
-
-            if (const auto* preset = Xml::firstChild (*child, "Preset"))
-            {
-                programs[(size_t) program].name = Xml::attributeOr (*child, "Key", "-");
-                readLegacyProgram (program, *preset);
-                converted[(size_t) program] = true;
-            }
-            ++program;
-        }
-    }
+    const std::array<bool, kNumPrograms> converted = readLegacyBank (*root);
 
     const ScopedWaitCursor waitCursor;
     const juce::File folder = legacyFile.getParentDirectory().getChildFile (legacyBankName (legacyFile.getFileName()));

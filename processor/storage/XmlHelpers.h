@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/XmlReader.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -13,13 +15,9 @@
 
 namespace Xml
 {
-// Files larger than this hold no document of ours; refusing them keeps a
-// stray huge file from stalling the host.
+// Files and chunks larger than this hold no document of ours; refusing them
+// keeps a stray huge file from costing the host time and memory.
 constexpr juce::int64 kMaxFileBytes = 32 * 1024 * 1024;
-
-// Deeper than any document of ours; the parser recurses per level, so an
-// unbounded depth could exhaust the stack.
-constexpr int kMaxNestingDepth = 64;
 
 bool hasTag (const juce::XmlElement& element, juce::StringRef tag);
 
@@ -33,11 +31,9 @@ const juce::XmlElement* firstChild (const juce::XmlElement& parent, juce::String
 std::optional<juce::String> findAttribute (const juce::XmlElement& element, juce::StringRef name);
 juce::String attributeOr (const juce::XmlElement& element, juce::StringRef name, const juce::String& fallback);
 
-// Parses UTF-8 text that ends at its first zero byte or after size bytes.
-// Gives null for anything that is not a plain, complete document: invalid
-// UTF-8, a document type declaration (its entities could expand without
-// bound), nesting deeper than kMaxNestingDepth, text that stops before its
-// root element is closed, more than one root, or a parse error.
+// Parses UTF-8 text that ends at its first zero byte or after size bytes,
+// with readDocument (XmlReader.h), which says what it refuses; text longer
+// than kMaxFileBytes is refused too.
 std::unique_ptr<juce::XmlElement> parseUtf8 (const char* bytes, size_t size);
 
 // A whole file as above; a UTF-8 byte-order mark is allowed. Null for a

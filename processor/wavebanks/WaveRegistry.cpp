@@ -1,9 +1,13 @@
 #include "wavebanks/WaveRegistry.h"
 
 #include "storage/BankList.h"
+#include "storage/FolderListing.h"
+#include "storage/Utf8.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <string>
 
 namespace WaveRegistry
 {
@@ -43,20 +47,33 @@ juce::StringArray listMembers (const juce::File& bank)
 
     if (bank.isDirectory())
     {
-        for (const auto& file : bank.findChildFiles (juce::File::findFiles, false, "*"))
-            if (isWaveMemberName (file.getFileName()))
-                members.add (prefix + file.getFileName());
+        for (const auto& entry : FolderListing::list (bank, FolderListing::What::files))
+            if (isWaveMemberName (entry.file.getFileName()))
+                members.add (prefix + entry.file.getFileName());
         return members;
     }
 
     // A file that is no archive simply has no entries. Stored names are only
     // ever looked up inside this archive, never turned into a path on disk,
     // so names with ".." or a leading "/" cannot reach other files.
+    //
+    // JUCE's ZipFile copies a stored name's bytes into its String unchanged
+    // and unread; they are judged here, before any String operation walks
+    // them (case folding steps over a stray lead byte and past the end).
     juce::ZipFile archive (bank);
     for (int i = 0; i < archive.getNumEntries(); ++i)
-        if (const auto* entry = archive.getEntry (i))
-            if (isWaveMemberName (entry->filename))
-                members.add (prefix + entry->filename);
+    {
+        const auto* entry = archive.getEntry (i);
+        if (entry == nullptr)
+            continue;
+
+        const char* bytes = entry->filename.toRawUTF8();
+        const std::string name (bytes, std::strlen (bytes));
+        if (! Utf8::isValid (name))
+            FolderListing::reportSkippedName (bank.getFullPathName(), name);
+        else if (isWaveMemberName (entry->filename))
+            members.add (prefix + entry->filename);
+    }
 
     return members;
 }
@@ -72,11 +89,11 @@ void build (const juce::File& wavesFolder,
     // The pattern is matched here, without regard to case, because JUCE's own
     // wildcard search honours case where file names are case-sensitive.
     FileNameComparator byName;
-    for (const auto& entry : wavesFolder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+    for (const auto& entry : FolderListing::list (wavesFolder, FolderListing::What::filesAndFolders))
     {
-        const auto name = entry.getFileName();
+        const auto name = entry.file.getFileName();
         if (! name.startsWithChar ('.') && name.matchesWildcard ("*.mvk", true))
-            waveBanks.addSorted (byName, entry);
+            waveBanks.addSorted (byName, entry.file);
     }
 
     int nextId = kFirstWaveId;

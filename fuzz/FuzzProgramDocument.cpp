@@ -1,0 +1,23 @@
+// A `VarnelProgram` document: the one XML reader, then the program reader,
+// and what the writer makes of the result must read back.
+
+#include "FuzzSupport.h"
+
+#include "storage/ProgramDocument.h"
+
+#include <map>
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    const auto root = FuzzSupport::parse (data, size);
+    if (root == nullptr)
+        return 0;
+
+    static const std::map<juce::String, int> pathToId { { "strings.mvk/cello.wav", 7 }, { "pads.mvk/sub/pad.sf2", 8 } };
+    static const std::map<int, juce::String> idToPath { { 7, "Strings.mvk/cello.wav" }, { 8, "Pads.mvk/sub/pad.sf2" } };
+
+    VarnelAudioProcessor::ProgramValues values {};
+    (void) ProgramDocument::read (values, *root, pathToId);
+    FuzzSupport::expectReadable (*ProgramDocument::write (values, idToPath));
+    return 0;
+}
