@@ -55,6 +55,27 @@ TEST (Glide, EachModeArrivesAndStops)
     }
 }
 
+// Long glides at high rates take thousands of ticks, where a step of the
+// approach rounds to nothing in single precision long before the target.
+TEST (Glide, ExponentialGlidesOfEveryLengthEndExactlyOnTheirTarget)
+{
+    const std::pair<float, float> intervals[] = { { 60.0f, 72.0f }, { 72.0f, 60.0f }, { 36.0f, 96.0f },
+                                                  { 100.0f, 99.0f }, { 60.0f, 60.3f }, { 127.0f, 0.0f } };
+    for (int mode : { Glide::exponential99, Glide::exponentialCent })
+        for (int glideTicks : { 3, 100, 1000, 4689, 15000, 37500, 200000 })
+            for (const auto& [from, to] : intervals)
+            {
+                Glide g;
+                g.jumpTo (from);
+                g.start (to, glideTicks);
+                const int limit = 20 * glideTicks + 100;
+                const int ticks = ticksToArrive (g, mode, limit);
+                EXPECT_LT (ticks, limit) << mode << " " << glideTicks << " " << from << "->" << to;
+                EXPECT_EQ (g.current, to) << mode << " " << glideTicks << " " << from << "->" << to;
+                EXPECT_EQ (g.step, 0.0f);
+            }
+}
+
 TEST (Glide, ExponentialModesLeaveTheirShareAfterTheGlideTime)
 {
     Glide g;
