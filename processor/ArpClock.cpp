@@ -51,6 +51,7 @@ void SongPositionRestarts::beginBlock (bool playing, double beats, double beatsP
                                        int frames) noexcept
 {
     nextSample = -1;
+    nextAny = -1;
     if (! playing || ! std::isfinite (beats) || std::fabs (beats) > kMaxBeats || ! (beatsPerSample > 0.0)
         || ! std::isfinite (beatsPerSample) || patternUnits <= 0 || frames <= 0)
     {
@@ -98,12 +99,11 @@ void SongPositionRestarts::findNext() noexcept
     const double at = ((double) (lastPattern + 1) - startPatterns) / patternsPerSample;
     // Compared before any conversion: a long pattern's boundary may lie far
     // beyond the block.
-    if (! (at < (double) blockFrames - 0.5))
-    {
-        nextSample = -1;
+    nextSample = -1;
+    nextAny = -1;
+    if (! (at < (double) blockFrames + 0.5))
         return;
-    }
-    nextSample = (int) std::max<std::int64_t> (0, std::llround (at));
-    if (nextSample >= blockFrames)
-        nextSample = -1;
+    nextAny = std::max<std::int64_t> (0, std::llround (at));
+    if (nextAny < blockFrames)
+        nextSample = (int) nextAny;
 }

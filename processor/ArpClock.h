@@ -61,6 +61,10 @@ public:
     int next() const noexcept { return nextSample; }
     void take() noexcept;
 
+    // Whether the next restart falls on this sample, which may be the next
+    // block's first (sample `frames`).
+    bool restartsAt (std::int64_t sample) const noexcept { return nextAny == sample; }
+
 private:
     void findNext() noexcept;
 
@@ -73,4 +77,5 @@ private:
     double patternsPerSample = 0.0;
     int blockFrames = 0;
     int nextSample = -1;
+    std::int64_t nextAny = -1;  // the next restart's sample up to the block's end and one more, else -1
 };

@@ -87,13 +87,15 @@ void VarnelAudioProcessor::readTransport()
         positionInfo.resetToDefault();
 
     // A tempo no host can mean (zero, negative, a thousandth of a beat a
-    // minute, thousands a second) counts as no tempo at all.
-    if (! (positionInfo.bpm >= kMinHostTempo && positionInfo.bpm <= kMaxHostTempo))
+    // minute, thousands a second) counts as no tempo at all, and a position
+    // counted at such a tempo as no position.
+    const bool tempoMeant = positionInfo.bpm >= kMinHostTempo && positionInfo.bpm <= kMaxHostTempo;
+    if (! tempoMeant)
         positionInfo.bpm = 120.0;
 
     // The musical position drives the arpeggiator's restarts: the host's own
     // when it gives one, else its time at the tempo of the block.
-    songPositionKnown = position.hasValue() && (position->getPpqPosition() || position->getTimeInSeconds());
+    songPositionKnown = tempoMeant && position.hasValue() && (position->getPpqPosition() || position->getTimeInSeconds());
     if (songPositionKnown && ! position->getPpqPosition())
         positionInfo.ppqPosition = positionInfo.timeInSeconds * positionInfo.bpm * (1.0 / 60.0);
 }
@@ -255,7 +257,10 @@ void VarnelAudioProcessor::runArpeggiator (juce::MidiBuffer& midi, int frames)
             arpRestarts.take();
         }
 
-        if (arpTicks.nextTick() <= p)
+        // A tick one frame short of a restart is the same moment, rounded
+        // apart: it waits for the restart rather than playing a step the
+        // restart would play again.
+        if (arpTicks.nextTick() <= p && ! arpRestarts.restartsAt (p + 1))
         {
             arp.tick (arpScratch);
             arpTicks.tickRan();
