@@ -15,6 +15,7 @@ void Glide::start (float newTarget, int ticks) noexcept
         return;
     }
 
+    ticksLeft = ticks;
     const float c = current;
     const float d = newTarget - c;
     const float n = (float) ticks;
@@ -51,7 +52,12 @@ void Glide::tick (int mode) noexcept
             break;
         }
         case linearOctave: current += octStep; break;
-        default: current += step; break;
+        default:
+            // Counted back from the target rather than summed, so the glide
+            // neither ends early nor falls short.
+            --ticksLeft;
+            current = ticksLeft > 0 ? target - step * (float) ticksLeft : target;
+            break;
     }
 
     if ((step > 0.0f && ! (target > current)) || (step < 0.0f && target >= current))

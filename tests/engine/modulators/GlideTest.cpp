@@ -36,6 +36,10 @@ TEST (Glide, EachModeArrivesAndStops)
         { Glide::linearOctave, 60.0f, 72.0f, 100, 50 },  // an octave takes half the glide time
         { Glide::linearOctave, 72.0f, 60.0f, 100, 50 },
         { Glide::glissando, 60.0f, 64.0f, 40, 40 },
+        // Thousands of float steps add up short of the target.
+        { Glide::linear, 60.0f, 72.0f, 5612, 5612 },
+        { Glide::linear, 72.0f, 48.0f, 29987, 29987 },
+        { Glide::glissando, 36.0f, 96.0f, 14999, 14999 },
         { Glide::exponential99, 60.0f, 72.0f, 100, -1 },
         { Glide::exponentialCent, 60.0f, 72.0f, 100, -1 },
         { Glide::exponentialCent, 60.0f, 60.01f, 100, -1 },
@@ -49,6 +53,8 @@ TEST (Glide, EachModeArrivesAndStops)
         const int ticks = ticksToArrive (g, c.mode);
         if (c.expectedTicks >= 0)
             EXPECT_NEAR (ticks, c.expectedTicks, 1) << c.mode << " " << c.from << "->" << c.to;
+        if (c.mode == Glide::linear || c.mode == Glide::glissando)
+            EXPECT_EQ (ticks, c.ticks) << "a linear glide takes its ticks exactly";
         EXPECT_LT (ticks, 100000);
         EXPECT_EQ (g.current, c.to);
         EXPECT_EQ (g.step, 0.0f);
