@@ -233,6 +233,34 @@ TEST_F (TimingEndToEnd, TheDefaultPatternSoundsTheSameAtEveryBlockSize)
     }
 }
 
+// Every step sounding, swung or in steps of part ticks: no note-on comes
+// while the previous step's note still sounds.
+TEST_F (TimingEndToEnd, SwungStepsNeverOverlap)
+{
+    std::string pattern = setting ("A Enabled", 1) + setting ("A Mode", 1) + setting ("A Swing", 150);
+    for (int step = 1; step < 16; ++step)
+        pattern += setting ((std::string ("A V") + (step < 10 ? "0" : "") + std::to_string (step)).c_str(), 100);
+    const auto smf = keysFile ({ { 0, 60 }, { 0, 64 }, { 0, 67 } }, 96 * 8);
+    for (int clock : { 7, 11, 6, 12 })  // 1/16, 1/64, 1/12 in threes, 1/96
+    {
+        const auto midi = render (smf, pattern + setting ("A Clock", clock) + " --rate 44100 --tempo 137 --block 256");
+        int sounding = 0, overlaps = 0, notes = 0;
+        for (const auto& m : midi)
+        {
+            if ((m.status & 0xf0) == 0x90 && m.data2 > 0)
+            {
+                overlaps += sounding > 0 ? 1 : 0;
+                ++sounding;
+                ++notes;
+            }
+            else if ((m.status & 0xf0) == 0x80 || (m.status & 0xf0) == 0x90)
+                --sounding;
+        }
+        EXPECT_GT (notes, 16) << "clock " << clock;
+        EXPECT_EQ (overlaps, 0) << "clock " << clock;
+    }
+}
+
 // A tempo far below any a host means is no tempo: 120 BPM, not a tick
 // every frame.
 TEST_F (TimingEndToEnd, AnAbsurdTempoDoesNotFloodTheHost)
