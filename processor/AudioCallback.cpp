@@ -1,5 +1,6 @@
 // The audio callback: host transport and MIDI in, engine calls, audio out.
 
+#include "ArpClock.h"
 #include "ParameterNormalisation.h"
 #include "SubBlockWalk.h"
 #include "VarnelAudioProcessor.h"
@@ -65,6 +66,14 @@ const int kArpFirstMod = tulvo::findParameterIndex ("A M1 00");
 const int kArpFirstGlide = tulvo::findParameterIndex ("A Glide 00");
 constexpr float kOutputScale = 1.0f / 32768.0f;
 
+constexpr double kMinHostTempo = 1.0;
+constexpr double kMaxHostTempo = 1000.0;
+
+// Host rates the arpeggiator's clock runs at (the engine keeps its last good
+// rate beyond them).
+constexpr double kMinHostRate = 1.0;
+constexpr double kMaxHostRate = 1.0e7;
+
 } // namespace
 
 void VarnelAudioProcessor::readTransport()
@@ -77,8 +86,18 @@ void VarnelAudioProcessor::readTransport()
     else
         positionInfo.resetToDefault();
 
-    if (! (positionInfo.bpm > 0.0) || ! std::isfinite (positionInfo.bpm))
+    // A tempo no host can mean (zero, negative, a thousandth of a beat a
+    // minute, thousands a second) counts as no tempo at all, and a position
+    // counted at such a tempo as no position.
+    const bool tempoMeant = positionInfo.bpm >= kMinHostTempo && positionInfo.bpm <= kMaxHostTempo;
+    if (! tempoMeant)
         positionInfo.bpm = 120.0;
+
+    // The musical position drives the arpeggiator's restarts: the host's own
+    // when it gives one, else its time at the tempo of the block.
+    songPositionKnown = tempoMeant && position.hasValue() && (position->getPpqPosition() || position->getTimeInSeconds());
+    if (songPositionKnown && ! position->getPpqPosition())
+        positionInfo.ppqPosition = positionInfo.timeInSeconds * positionInfo.bpm * (1.0 / 60.0);
 }
 
 void VarnelAudioProcessor::postEditorRequests (juce::MidiBuffer& midi)
@@ -183,23 +202,26 @@ void VarnelAudioProcessor::runArpeggiator (juce::MidiBuffer& midi, int frames)
         arpWasOn = true;
         midi.addEvent (juce::MidiMessage (0xb0, 123, 0), 0);
         arp.forgetNotes();
-        arpTickDue = false;
+        arpTicks.anchorAt (0);
+        arpRestarts.forget();
     }
 
-    const double samplesPerBeat = rate / (positionInfo.bpm * (1.0 / 60.0));
-    const double samplesPerTick = samplesPerBeat * (1.0 / 24.0);
-    const double patternSamples = (double) (arp.stepLength * arp.numSteps) * samplesPerBeat * (1.0 / 24576.0);
-    if (! (samplesPerTick >= 1.0) || ! std::isfinite (samplesPerTick))
+    if (! (rate >= kMinHostRate && rate < kMaxHostRate))
         return;
 
-    long long restartAt = -1;
-    if (positionInfo.isPlaying && patternSamples > 0.0 && std::isfinite (positionInfo.timeInSeconds))
-    {
-        const double into = std::fmod (rate * positionInfo.timeInSeconds, patternSamples);
-        const double until = std::ceil (std::fmod (patternSamples - into, patternSamples));
-        if (until >= 0.0 && until < (double) frames)
-            restartAt = (long long) until;
-    }
+    const double beatsPerSample = positionInfo.bpm * (1.0 / 60.0) / rate;
+    const double samplesPerTick = rate / (positionInfo.bpm * (1.0 / 60.0)) * (1.0 / 24.0);
+    if (! (samplesPerTick >= 1.0))
+        return;
+    arpTicks.setSamplesPerTick (samplesPerTick);
+
+    const std::int64_t patternUnits = (std::int64_t) arp.stepLength * arp.numSteps;
+    arpRestarts.beginBlock (positionInfo.isPlaying && songPositionKnown, positionInfo.ppqPosition, beatsPerSample,
+                            patternUnits, frames);
+
+    // Events stamped at or after the block's end (hosts should not send
+    // them) count at its last frame, so no key is left held.
+    const auto stampOf = [frames] (const juce::MidiMessageMetadata& e) { return std::min (e.samplePosition, frames - 1); };
 
     arpOutput.clear();
     auto event = midi.cbegin();
@@ -207,7 +229,7 @@ void VarnelAudioProcessor::runArpeggiator (juce::MidiBuffer& midi, int frames)
     for (int p = 0; p < frames;)
     {
         arpScratch.clear();
-        for (; event != end && (*event).samplePosition <= p; ++event)
+        for (; event != end && stampOf (*event) <= p; ++event)
         {
             const auto& e = *event;
             const int status = e.numBytes > 0 ? e.data[0] & 0xf0 : 0;
@@ -216,10 +238,7 @@ void VarnelAudioProcessor::runArpeggiator (juce::MidiBuffer& midi, int frames)
             if (status == 0x90 && data2 > 0)
             {
                 if (arp.noteOn (arpScratch, data1, data2))
-                {
-                    arpTickPhase = 0.0;
-                    arpTickDue = true;
-                }
+                    arpTicks.anchorAt (p);
             }
             else if (status == 0x80 || status == 0x90)
                 arp.noteOff (data1);
@@ -229,34 +248,32 @@ void VarnelAudioProcessor::runArpeggiator (juce::MidiBuffer& midi, int frames)
                 arpOutput.addEvent (e.data, e.numBytes, p);
         }
 
-        if (p == restartAt)
+        // A restart begins step 0 on its own sample, and the ticks after it
+        // count from there.
+        while (arpRestarts.next() == p)
+        {
             arp.restart();
+            arpTicks.anchorAt (p);
+            arpRestarts.take();
+        }
 
-        // Each tick sounds where its tick period begins, however the period
-        // is cut by events and block ends (it would otherwise land at the
-        // start of the period's last piece).
-        if (arpTickDue)
+        // A tick one frame short of a restart is the same moment, rounded
+        // apart: it waits for the restart rather than playing a step the
+        // restart would play again.
+        if (arpTicks.nextTick() <= p && ! arpRestarts.restartsAt (p + 1))
         {
             arp.tick (arpScratch);
-            arpTickDue = false;
+            arpTicks.tickRan();
         }
 
-        // A tempo that rose since the last block can leave the phase past a
-        // period's end: the next tick then comes at once.
-        arpTickPhase = std::min (arpTickPhase, samplesPerTick);
-        const int toTick = std::max (1, (int) std::ceil (samplesPerTick - arpTickPhase));
-        int len = std::min (toTick, frames - p);
+        // One tick a sample at most: a tick still overdue (the tempo rose)
+        // falls on the next one.
+        const std::int64_t toTick = std::max<std::int64_t> (1, arpTicks.nextTick() - p);
+        int len = (int) std::min<std::int64_t> (toTick, frames - p);
         if (event != end)
-            len = std::min (len, (*event).samplePosition - p);
-        if (restartAt >= 0 && p < restartAt)
-            len = std::min (len, (int) (restartAt - p));
-
-        arpTickPhase += len;
-        if (len == toTick)
-        {
-            arpTickPhase -= samplesPerTick;
-            arpTickDue = true;
-        }
+            len = std::min (len, stampOf (*event) - p);
+        if (arpRestarts.next() > p)
+            len = std::min (len, arpRestarts.next() - p);
 
         // Glide note-ons are stamped 1 and go ahead of the rest, both in order.
         for (int stamp : { 1, 0 })
@@ -266,6 +283,7 @@ void VarnelAudioProcessor::runArpeggiator (juce::MidiBuffer& midi, int frames)
 
         p += len;
     }
+    arpTicks.endBlock (frames);
 
     midi.swapWith (arpOutput);
 }
@@ -273,7 +291,7 @@ void VarnelAudioProcessor::runArpeggiator (juce::MidiBuffer& midi, int frames)
 void VarnelAudioProcessor::updateEngineClock()
 {
     const double hostRate = getSampleRate();
-    if (std::isfinite (hostRate) && hostRate >= 1.0 && hostRate < 1.0e7)
+    if (hostRate >= kMinHostRate && hostRate < kMaxHostRate)
     {
         const float internalRate = (float) (std::trunc (hostRate) * 4.0);
         if (synth->globals.sampleRate != internalRate)
@@ -345,6 +363,8 @@ void VarnelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     readTransport();
     postEditorRequests (midi);
+    // The rate first: setters that turn times into lengths read it.
+    updateEngineClock();
     pushChangedValues();
 
     if (synth->arpEnabled)
@@ -352,12 +372,8 @@ void VarnelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     else if (arpWasOn)
     {
         arpWasOn = false;
-        arpTickPhase = 0.0;
-        arpTickDue = false;
         midi.addEvent (juce::MidiMessage (0xb0, 123, 0), 0);
     }
-
-    updateEngineClock();
 
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;

@@ -44,7 +44,6 @@ VarnelAudioProcessor::VarnelAudioProcessor()
     waveRandomPosition = 0;
     toneRandomPosition = 0;
     positionInfo.resetToDefault();
-    arpTickPhase = 0.0;
     arpWasOn = false;
     arpLock = false;
     currentProgram = 0;

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "ArpClock.h"
 #include "arpeggiator/Arpeggiator.h"
 #include "parameters/ParameterTables.h"
 #include "synth/Synth.h"
@@ -276,8 +277,9 @@ public:
     int currentBank = -1;
     int currentArpeggio = 0;
 
-    double arpTickPhase = 0.0;
-    bool arpTickDue = false;  // a tick period begins at the next position the walk reaches
+    ArpTickClock arpTicks;
+    SongPositionRestarts arpRestarts;
+    bool songPositionKnown = false;  // the host gave a musical position or a time this block
     bool arpWasOn = false;
     bool arpLock = false;
 

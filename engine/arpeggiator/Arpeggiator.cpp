@@ -29,12 +29,9 @@ Arpeggiator::Arpeggiator (EngineRandom& randomSource) noexcept : rng (randomSour
 
 void Arpeggiator::setSteps (int v) noexcept { numSteps = clampInt (v, 1, kMaxSteps); }
 void Arpeggiator::setMode (int v) noexcept { mode = clampInt (v, chord, asPlayed); }
-void Arpeggiator::setOctaves (int v) noexcept
-{
-    octaves = clampInt (v, 1, 4);
-    // A smaller range must not leave the pattern playing above it.
-    octaveIndex = std::min (octaveIndex, octaves - 1);
-}
+// Only the count: a sweep above a lowered range finishes where it is, and
+// every mode turns back within the range at its next octave change.
+void Arpeggiator::setOctaves (int v) noexcept { octaves = clampInt (v, 1, 4); }
 void Arpeggiator::setTrigger (int v) noexcept { trigger = clampInt (v, songPosition, retrigger); }
 
 void Arpeggiator::setClock (int v) noexcept
@@ -252,7 +249,9 @@ std::uint64_t Arpeggiator::noteOffTime() const noexcept
         k = (k + 1) % 6;
         sum += lengthOfSwingStep (k);
     }
-    return clock + (std::uint64_t) (std::int64_t) ((float) sum * length);
+    // From the step's place on the time line, not from the tick that began
+    // it, which swing and steps of part ticks put later.
+    return stepStart + (std::uint64_t) (std::int64_t) ((float) sum * length);
 }
 
 void Arpeggiator::recomputeSwingLengths() noexcept
@@ -537,6 +536,7 @@ void Arpeggiator::tick (juce::MidiBuffer& out)
     const bool resume = nextStepTime == kNoStep && trigger != songPosition;
     if (sinceRestart == 0 || clock >= nextStepTime || resume)
     {
+        stepStart = sinceRestart == 0 || resume ? clock : nextStepTime;
         advanceStep (out);
         if (sinceRestart == 0 || resume)
             nextStepTime = clock;

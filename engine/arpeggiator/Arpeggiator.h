@@ -170,6 +170,7 @@ private:
     int octaves = 1;
     int sinceRestart = 0;
     std::uint64_t nextStepTime = 0;
+    std::uint64_t stepStart = 0;  // where the current step begins on the clock, at or before its tick
     std::uint64_t clock = 0;
     std::uint64_t patternStart = kNeverRestarted;
     int currentNote = -1;

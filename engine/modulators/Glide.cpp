@@ -15,6 +15,7 @@ void Glide::start (float newTarget, int ticks) noexcept
         return;
     }
 
+    ticksLeft = ticks;
     const float c = current;
     const float d = newTarget - c;
     const float n = (float) ticks;
@@ -38,16 +39,25 @@ void Glide::tick (int mode) noexcept
         case exponentialCent:
         {
             const float coefficient = mode == exponential99 ? coef99 : coef1c;
-            current = (1.0f - coefficient) * current + coefficient * target;
+            // Moving by a share of the distance never steps away from the
+            // target, as the weighted sum of both can when it rounds.
+            const float before = current;
+            current += coefficient * (target - current);
 
-            // In single precision the approach stalls one step short of its
-            // target; within a tenth of a cent it has arrived.
-            if (std::fabs (target - current) <= 1e-3f)
+            // In single precision a long approach stalls short of its target
+            // once its step rounds to nothing: a glide that no longer moves,
+            // or is within a tenth of a cent, has arrived.
+            if (current == before || std::fabs (target - current) <= 1e-3f)
                 current = target;
             break;
         }
         case linearOctave: current += octStep; break;
-        default: current += step; break;
+        default:
+            // Counted back from the target rather than summed, so the glide
+            // neither ends early nor falls short.
+            --ticksLeft;
+            current = ticksLeft > 0 ? target - step * (float) ticksLeft : target;
+            break;
     }
 
     if ((step > 0.0f && ! (target > current)) || (step < 0.0f && target >= current))

@@ -22,6 +22,9 @@ struct Glide
     float coef99 = 0.0f;
     float coef1c = 0.0f;
     float octStep = 0.0f;
+    // Ticks left of a linear glide: summed in single precision its steps
+    // miss the target by many ticks either way, so the count places it.
+    int ticksLeft = 0;
 
     void jumpTo (float pitch) noexcept
     {

@@ -69,9 +69,12 @@ void Synth::startNote (int note, int velocity, int layer, bool anyKeyHeld)
 
     // Look for room before anything is killed: a note that cannot sound must
     // not cut one that does. (Fading voices keep their slots until the fade
-    // ends.)
+    // ends.) A note dropped for want of room is flagged like a steal.
     if (findFreeSlot() < 0)
+    {
+        globals.voiceStolen.store (true, std::memory_order_relaxed);
         return;
+    }
 
     if (replaced >= 0)
         killVoice (replaced);

@@ -85,11 +85,8 @@ void setKeyTuning (Synth& synth, int index, int value)
 
 void setPortamentoMode (Synth& synth, int value) { synth.globals.portamentoMode = value; }
 
-// The glide time, 2 ms to 5 s, in control ticks at the rate of the moment.
-void setPortamento (Synth& synth, int value)
-{
-    synth.globals.glideTicks = value == 0 ? 0 : millisecondsToTicks (expMap (value, 2.0f, 5000.0f), synth.globals.sampleRate);
-}
+// The glide time, 2 ms to 5 s, in control ticks.
+void setPortamento (Synth& synth, int value) { synth.globals.setPortamento (value); }
 void setCombine (Synth& synth, int value) { synth.globals.combine = value; }
 void setCombine2 (Synth& synth, int value) { synth.globals.combine2 = value; }
 void setW3Keytrack (Synth& synth, int value) { synth.globals.w3Keytrack = value != 0; }

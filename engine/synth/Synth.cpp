@@ -65,6 +65,7 @@ void Synth::updateTempo() noexcept
     globals.samplesPerSixteenth = rate / sixteenths;
     globals.tickRate = rate * 0.015625f;
     globals.tempoUnitsPerSample = (double) sixteenths * 96.0 * 64.0 / (double) rate;
+    globals.updateGlideTicks();
 }
 
 bool Synth::render (float* out, int frames) noexcept

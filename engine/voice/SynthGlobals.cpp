@@ -2,6 +2,7 @@
 
 #include "core/EngineConstants.h"
 #include "core/StereoFrame.h"
+#include "modulators/Envelope.h"
 
 namespace tulvo
 {
@@ -27,6 +28,19 @@ SynthGlobals::SynthGlobals()
     : mixPool (kMixBlockBytes, kMixBlocks),
       lanePool (kLaneBlockBytes, kLaneBlocks)
 {
+}
+
+void SynthGlobals::setPortamento (int value) noexcept
+{
+    portamento = value;
+    glideTicksRate = sampleRate;
+    glideTicks = value == 0 ? 0 : millisecondsToTicks (expMap (value, 2.0f, 5000.0f), sampleRate);
+}
+
+void SynthGlobals::updateGlideTicks() noexcept
+{
+    if (glideTicksRate != sampleRate)
+        setPortamento (portamento);
 }
 
 } // namespace tulvo

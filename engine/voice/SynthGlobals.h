@@ -91,7 +91,9 @@ struct SynthGlobals
     int filterShape = 0;
     int filterShape2 = 0;
     float filterDriveDb = 0.0f;
-    int glideTicks = 0;
+    int glideTicks = 0;      // the glide time in control ticks at glideTicksRate
+    int portamento = 0;      // "Portamento", kept to recompute glideTicks
+    float glideTicksRate = 0.0f;
     int portamentoMode = 0;
     int lfoRates[4] {};  // vibrato, filter, modulation, filter 2
     int lfoModes[4] {};  // same order
@@ -119,6 +121,12 @@ struct SynthGlobals
     EngineRandom random;
 
     SynthGlobals();
+
+    // The glide time follows the internal rate: set from "Portamento" at the
+    // rate of the moment, and counted again whenever the rate changes.
+    void setPortamento (int value) noexcept;
+    void updateGlideTicks() noexcept;
+
     SynthGlobals (const SynthGlobals&) = delete;
     SynthGlobals& operator= (const SynthGlobals&) = delete;
 

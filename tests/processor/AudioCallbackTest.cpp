@@ -80,8 +80,9 @@ TEST (SubBlockWalk, CutsAt256FramesAndAtEveryEvent)
     // Each event is applied at the start of the sub-block that begins at it;
     // two events stamped alike both before that sub-block, in buffer order.
     std::vector<int> applied;
-    EXPECT_EQ (subBlocks (eventsAt ({ 0, 5, 5, 600, 700 }), 600, &applied), (std::vector<int> { 5, 256, 256, 83 }));
-    EXPECT_EQ (applied, (std::vector<int> { 0, 5005, 5005 }));  // 600 and 700 lie beyond the block
+    EXPECT_EQ (subBlocks (eventsAt ({ 0, 5, 5, 600, 700 }), 600, &applied), (std::vector<int> { 5, 256, 256, 82, 1 }));
+    // 600 and 700 lie beyond the block: they count at its last frame, in order.
+    EXPECT_EQ (applied, (std::vector<int> { 0, 5005, 5005, 600599, 700599 }));
 }
 
 TEST (AudioCallback, MidiTable)

@@ -110,7 +110,7 @@ std::vector<AutomationRecord> HostServices::automations() const {
 
 const vst::VstTimeInfo* HostServices::refreshTimeInfo() {
     std::lock_guard<std::mutex> lock(mutex_);
-    const double samplePos = static_cast<double>(blockStart_.load());
+    const double samplePos = static_cast<double>(transport_.startFrame + blockStart_.load());
     timeInfo_ = vst::VstTimeInfo{};
     timeInfo_.samplePos = samplePos;
     timeInfo_.sampleRate = transport_.sampleRate;

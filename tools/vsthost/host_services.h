@@ -16,6 +16,7 @@ struct TransportSettings {
     double sampleRate = 44100.0;
     double tempo = 120.0;
     bool playing = true;
+    int64_t startFrame = 0;  // the song position of the render's first frame
 };
 
 struct CapturedMidiEvent {

@@ -14,18 +14,19 @@ namespace {
 
 constexpr const char* kUsage =
     "vsthost render <plugin.so> <in.mid> <out.wav> [--rate R] [--block N] [--program P] [--tail SECONDS] "
-    "[--tempo BPM] [--playing 0|1] [--bank-chunk FILE | --preset-chunk FILE] [--midi-out FILE] [--set I=V ...]";
+    "[--tempo BPM] [--playing 0|1] [--start FRAME] [--bank-chunk FILE | --preset-chunk FILE] [--midi-out FILE] [--set I=V ...]";
 
 // Longer songs are far more likely a corrupt delta time than music, and
 // rendering hours of audio would look like a hang.
 constexpr double kMaxSequenceSeconds = 3600.0;
 constexpr double kMaxTailSeconds = 3600.0;
 constexpr int64_t kMaxBlockSize = 65536;
+constexpr int64_t kMaxStartFrame = int64_t{1} << 40;
 constexpr uint16_t kWavChannels = 2;
 
 const std::vector<OptionDefinition> kOptions = {
     {"--rate"},    {"--block"},      {"--program"},      {"--tail"},     {"--tempo"},
-    {"--playing"}, {"--bank-chunk"}, {"--preset-chunk"}, {"--midi-out"}, {"--set", true, true},
+    {"--playing"}, {"--start"},      {"--bank-chunk"}, {"--preset-chunk"}, {"--midi-out"}, {"--set", true, true},
 };
 
 }  // namespace
@@ -45,8 +46,10 @@ int runRenderCommand(const std::vector<std::string>& arguments) {
     const double tailSeconds = parseNumber(parsed.value("--tail").value_or("1"), "--tail", 0.0, kMaxTailSeconds);
     TransportSettings transport;
     transport.sampleRate = setup.sampleRate;
-    transport.tempo = parseNumber(parsed.value("--tempo").value_or("120"), "--tempo", 1.0, 999.0);
+    // Far beyond what hosts send, so a test can probe how a plug-in copes.
+    transport.tempo = parseNumber(parsed.value("--tempo").value_or("120"), "--tempo", 1e-9, 1e9);
     transport.playing = parseInteger(parsed.value("--playing").value_or("1"), "--playing", 0, 1) == 1;
+    transport.startFrame = parseInteger(parsed.value("--start").value_or("0"), "--start", -kMaxStartFrame, kMaxStartFrame);
     const PluginState state = pluginStateFrom(parsed);
 
     const MidiSequence sequence = readMidiFile(midiPath);

@@ -255,6 +255,63 @@ TEST (Arpeggiator, EachModeOverHeldNotesAndOctaves)
     expectBalanced (high.events);
 }
 
+// A smaller "A Octaves" is only a count: a sweep already above it finishes
+// where it is before the pattern turns within the new range.
+TEST (Arpeggiator, FewerOctavesMidSweepLetTheSweepFinish)
+{
+    struct Case { const char* name; int mode; int before, after, playedBefore; std::vector<int> expected; };
+    const Case cases[] = {
+        { "up", Arpeggiator::up, 3, 1, 5, { 60, 64, 72, 76, 84, 88, 60, 64, 60 } },
+        { "up to two", Arpeggiator::up, 4, 2, 7, { 60, 64, 72, 76, 84, 88, 96, 100, 60, 64, 72 } },
+        { "down", Arpeggiator::down, 3, 2, 2, { 88, 84, 76, 72, 64, 60, 76, 72 } },
+        { "up/down", Arpeggiator::upDown, 3, 1, 5, { 60, 64, 72, 76, 84, 88, 84, 76, 72, 64, 60, 64 } },
+    };
+    for (const auto& c : cases)
+    {
+        Rig rig (c.mode, c.before, 32);
+        rig.pressAll ({ 60, 64 });
+        rig.run (6 * c.playedBefore - 5);
+        ASSERT_EQ ((int) rig.notesOn().size(), c.playedBefore) << c.name;
+        rig.arp.setOctaves (c.after);
+        rig.run (6 * ((int) c.expected.size() - c.playedBefore));
+        EXPECT_EQ (rig.notesOn(), c.expected) << c.name;
+    }
+}
+
+// A step's note lasts from where its step begins on the pattern's time line,
+// not from the tick that starts it: with swing, or steps that are not whole
+// ticks, a note never sounds into the next step's note.
+TEST (Arpeggiator, SwungAndFractionalStepsNeverOverlapTheNextNote)
+{
+    const int clocks[] = { 3, 5, kSixteenth, 9, 11, 12, 2, 6, 8, 10 };  // pairs, then triplet divisions
+    for (int clock : clocks)
+        for (int swing : { 0, 30, 100, 150, 200 })
+            for (int length : { 127, 90 })
+            {
+                Rig rig (Arpeggiator::up, 2, 16);
+                rig.arp.setClock (clock);
+                rig.arp.setSwing (swing);
+                rig.arp.setLength (length);
+                rig.pressAll ({ 60, 64, 67 });
+                rig.run (800);
+
+                int sounding = 0, overlaps = 0, onsets = 0;
+                for (const auto& e : rig.events)
+                {
+                    if (e.kind == on)
+                    {
+                        overlaps += sounding > 0 ? 1 : 0;
+                        ++sounding;
+                        ++onsets;
+                    }
+                    else if (e.kind == off)
+                        --sounding;
+                }
+                EXPECT_GT (onsets, 8) << clock << " " << swing;
+                EXPECT_EQ (overlaps, 0) << "clock " << clock << " swing " << swing << " length " << length;
+            }
+}
+
 TEST (Arpeggiator, ChordModePlaysEveryKeyAtEveryStepAndLateKeysJoin)
 {
     Rig rig (Arpeggiator::chord, 3, 4);

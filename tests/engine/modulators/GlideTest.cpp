@@ -36,6 +36,10 @@ TEST (Glide, EachModeArrivesAndStops)
         { Glide::linearOctave, 60.0f, 72.0f, 100, 50 },  // an octave takes half the glide time
         { Glide::linearOctave, 72.0f, 60.0f, 100, 50 },
         { Glide::glissando, 60.0f, 64.0f, 40, 40 },
+        // Thousands of float steps add up short of the target.
+        { Glide::linear, 60.0f, 72.0f, 5612, 5612 },
+        { Glide::linear, 72.0f, 48.0f, 29987, 29987 },
+        { Glide::glissando, 36.0f, 96.0f, 14999, 14999 },
         { Glide::exponential99, 60.0f, 72.0f, 100, -1 },
         { Glide::exponentialCent, 60.0f, 72.0f, 100, -1 },
         { Glide::exponentialCent, 60.0f, 60.01f, 100, -1 },
@@ -49,10 +53,33 @@ TEST (Glide, EachModeArrivesAndStops)
         const int ticks = ticksToArrive (g, c.mode);
         if (c.expectedTicks >= 0)
             EXPECT_NEAR (ticks, c.expectedTicks, 1) << c.mode << " " << c.from << "->" << c.to;
+        if (c.mode == Glide::linear || c.mode == Glide::glissando)
+            EXPECT_EQ (ticks, c.ticks) << "a linear glide takes its ticks exactly";
         EXPECT_LT (ticks, 100000);
         EXPECT_EQ (g.current, c.to);
         EXPECT_EQ (g.step, 0.0f);
     }
+}
+
+// Long glides at high rates take thousands of ticks, where a step of the
+// approach rounds to nothing in single precision long before the target.
+TEST (Glide, ExponentialGlidesOfEveryLengthEndExactlyOnTheirTarget)
+{
+    const std::pair<float, float> intervals[] = { { 60.0f, 72.0f }, { 72.0f, 60.0f }, { 36.0f, 96.0f },
+                                                  { 100.0f, 99.0f }, { 60.0f, 60.3f }, { 127.0f, 0.0f } };
+    for (int mode : { Glide::exponential99, Glide::exponentialCent })
+        for (int glideTicks : { 3, 100, 1000, 4689, 15000, 37500, 200000 })
+            for (const auto& [from, to] : intervals)
+            {
+                Glide g;
+                g.jumpTo (from);
+                g.start (to, glideTicks);
+                const int limit = 20 * glideTicks + 100;
+                const int ticks = ticksToArrive (g, mode, limit);
+                EXPECT_LT (ticks, limit) << mode << " " << glideTicks << " " << from << "->" << to;
+                EXPECT_EQ (g.current, to) << mode << " " << glideTicks << " " << from << "->" << to;
+                EXPECT_EQ (g.step, 0.0f);
+            }
 }
 
 TEST (Glide, ExponentialModesLeaveTheirShareAfterTheGlideTime)

@@ -179,8 +179,11 @@ TEST (Notes, WithEverySlotTakenANoteChangesNothing)
     ASSERT_EQ (f.synth->countActiveSlots(), 64);
     const std::string before = f.slots();
 
+    // The dropped note is flagged as a steal, so the editor shows it.
+    f.synth->globals.voiceStolen = false;
     f.synth->noteOn (100, 100);
     EXPECT_EQ (f.slots(), before);
+    EXPECT_TRUE (f.synth->globals.voiceStolen.load());
 
     // Mono with every slot taken keeps its voice when no fallback fits.
     NotesFixture mono (2, 32);

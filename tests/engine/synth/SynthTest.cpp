@@ -1,4 +1,5 @@
 #include "engine/support/EngineTestSupport.h"
+#include "modulators/Envelope.h"
 
 #include <gtest/gtest.h>
 
@@ -355,6 +356,38 @@ TEST (SynthRender, MissingTempoAndUnusableRatesAreReplaced)
         for (float sample : out)
             ASSERT_TRUE (std::isfinite (sample));
     }
+}
+
+// The glide time is a count of control ticks, so it must be counted again
+// at every rate the engine runs at, whichever of rate and value came first.
+TEST (SynthRender, TheGlideTimeFollowsTheRate)
+{
+    const float rates[] = { 4.0f * 44100.0f, 4.0f * 48000.0f, 4.0f * 96000.0f, 4.0f * 22050.0f };
+    for (int value : { 1, 40, 100, 127 })
+        for (float before : rates)
+            for (float after : rates)
+            {
+                EngineFixture f;
+                Synth& synth = *f.synth;
+                synth.globals.sampleRate = before;
+                synth.setParameter (findParameterIndex ("Portamento"), value);
+                renderFrames (synth, 1);
+                const float ms = expMap (value, 2.0f, 5000.0f);
+                EXPECT_EQ (synth.globals.glideTicks, (int) std::trunc (ms * before * 0.001f / 64.0f)) << value << " " << before;
+
+                synth.globals.sampleRate = after;
+                renderFrames (synth, 1);
+                const int ticks = (int) std::trunc (ms * after * 0.001f / 64.0f);
+                EXPECT_EQ (synth.globals.glideTicks, ticks) << value << " " << before << " -> " << after;
+                // Close to the value's time: within one tick of it.
+                EXPECT_NEAR ((double) ticks * 64.0 / after * 1000.0, ms, 64.0 / after * 1000.0) << value;
+            }
+
+    EngineFixture off;
+    off.synth->setParameter (findParameterIndex ("Portamento"), 0);
+    off.synth->globals.sampleRate = 4.0f * 96000.0f;
+    renderFrames (*off.synth, 1);
+    EXPECT_EQ (off.synth->globals.glideTicks, 0);
 }
 
 // The clock wraps after 2^32 internal samples (about 6.7 hours at 176.4 kHz);

@@ -136,6 +136,18 @@ TEST_P(HostTimeInfo, DescribesTheCurrentBlock) {
     EXPECT_EQ(time->flags, always | (c.playing ? vst::TimeInfoFlags::TransportPlaying : 0));
 }
 
+TEST(HostTimeInfo, StartsAtTheGivenSongPosition) {
+    HostServices services;
+    vst::AEffect effect{};
+    services.attach(&effect);
+    services.setTransport({48000, 120, true, 96000});
+    services.setBlockStart(24000);
+    const auto* time = reinterpret_cast<const vst::VstTimeInfo*>(call(&effect, vst::HostOp::GetTime));
+    ASSERT_NE(time, nullptr);
+    EXPECT_DOUBLE_EQ(time->samplePos, 120000.0);
+    EXPECT_DOUBLE_EQ(time->ppqPos, 5.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Transport, HostTimeInfo,
                          ::testing::Values(TimeCase{44100, 120, true, 0, 0.0}, TimeCase{48000, 90, true, 48000, 1.5},
                                            TimeCase{44100, 120, false, 22050, 1.0},
