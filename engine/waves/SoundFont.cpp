@@ -277,7 +277,7 @@ bool Wave::LoadSoundFontSample (ByteSource& stream, const SoundFontSampleHeader&
         data[got / 2] = 0;  // half a value read is no value
 
     Upsample();
-    keepLoopInsideData();
+    dropLoopOutsideData();
     return true;
 }
 

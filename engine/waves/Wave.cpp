@@ -228,14 +228,15 @@ void Wave::copyLoopStartPastEnd() noexcept
     std::memmove (samples + loopEnd, samples + loopStart, kTailValues * sizeof (std::int16_t));
 }
 
-void Wave::keepLoopInsideData() noexcept
+void Wave::dropLoopOutsideData() noexcept
 {
     if (loopCount < 1)
         return;
-    const std::int32_t last = static_cast<std::int32_t> (frameCount);
-    loopStart = loopStart < 0 ? 0 : (loopStart > last ? last : loopStart);
-    loopEnd = loopEnd < 0 ? 0 : (loopEnd > last ? last : loopEnd);
-    if (loopEnd <= loopStart)
+    // Pulling a damaged loop into the data would loop a stretch the file never
+    // meant; a sample without a loop it can keep plays once through instead.
+    const bool inside = loopStart >= 0 && loopStart < loopEnd
+                     && static_cast<std::int64_t> (loopEnd) <= static_cast<std::int64_t> (frameCount);
+    if (! inside)
     {
         loopCount = 0;
         loopStart = loopEnd = 0;
@@ -289,7 +290,7 @@ bool Wave::LoadWav (ByteSource& stream)
     Upsample();
     if (hasLoop())
         copyLoopStartPastEnd();
-    keepLoopInsideData();
+    dropLoopOutsideData();
     return true;
 }
 

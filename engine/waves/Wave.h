@@ -83,7 +83,7 @@ private:
     bool allocate (std::uint32_t frames);
     void continueLoopIntoGuards() noexcept;
     void copyLoopStartPastEnd() noexcept;
-    void keepLoopInsideData() noexcept;
+    void dropLoopOutsideData() noexcept;
     void release() noexcept;
 
     std::int16_t* rawData() const noexcept { return raw + kFrontGuard; }

@@ -282,21 +282,27 @@ TEST (SoundFont, TuningAndRootKeyOverride)
     EXPECT_NEAR (set.waves[1]->cycleLength, 2.0 * expected, 1e-2);  // sample 0 runs at 44100
 }
 
-TEST (SoundFont, LoopPointsCountFromTheSampleStartAndStayInsideIt)
+TEST (SoundFont, LoopPointsCountFromTheSampleStartAndLoopOnlyInsideIt)
 {
     const std::vector<Sample> samples = { { 100, 300, 120, 180 } };
     struct Case { Zone zone; bool loops; std::int32_t start, end; };
     const Case cases[] = {
         { { { sampleModes, 1 }, { sampleId, 0 } }, true, 40, 160 },
         { { { sampleModes, 1 }, { startLoop, 5 }, { endLoop, signedAmount (-3) }, { sampleId, 0 } }, true, 50, 154 },
-        { { { sampleModes, 1 }, { startLoop, signedAmount (-30) }, { sampleId, 0 } }, true, 0, 160 },
-        { { { sampleModes, 1 }, { endLoopCoarse, 1 }, { sampleId, 0 } }, true, 40, 400 },
+        // The loop may reach either end of the sample, but not beyond.
+        { { { sampleModes, 1 }, { startLoop, signedAmount (-20) }, { sampleId, 0 } }, true, 0, 160 },
+        { { { sampleModes, 1 }, { endLoop, 120 }, { sampleId, 0 } }, true, 40, 400 },
+        { { { sampleModes, 1 }, { startLoop, signedAmount (-21) }, { sampleId, 0 } }, false, 0, 0 },
+        { { { sampleModes, 1 }, { startLoop, signedAmount (-30) }, { sampleId, 0 } }, false, 0, 0 },
+        { { { sampleModes, 1 }, { endLoop, 121 }, { sampleId, 0 } }, false, 0, 0 },
+        { { { sampleModes, 1 }, { endLoopCoarse, 1 }, { sampleId, 0 } }, false, 0, 0 },
         { { { sampleModes, 1 }, { startLoopCoarse, 1 }, { sampleId, 0 } }, false, 0, 0 },
         { { { sampleModes, 1 }, { startLoop, 60 }, { sampleId, 0 } }, false, 0, 0 },
     };
     for (const Case& c : cases)
     {
         WaveSet set;
+        SCOPED_TRACE (&c - cases);
         ASSERT_TRUE (read (set, soundFont (sampleData(), { { c.zone } }, samples)));
         ASSERT_EQ (set.waves.size(), 1u);
         const Wave& w = *set.waves[0];
