@@ -3,6 +3,7 @@
 #include "waves/ByteSource.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace tulvo
 {
@@ -57,6 +58,15 @@ public:
     // loop relative to its start field.
     bool LoadSoundFontSample (ByteSource& stream, const SoundFontSampleHeader& header, const SoundFontZone& zone);
 
+    // The zone's own settings over the stored samples of `decoded`, a wave
+    // loaded from the same header's data, which both then hold: zones that
+    // play one sample keep one copy of it.
+    bool ShareSoundFontSample (const Wave& decoded, const SoundFontSampleHeader& header, const SoundFontZone& zone);
+
+    // Makes `values` the stored samples (frameCount of them plus the tail);
+    // other waves may hold them too.
+    void useSamples (std::shared_ptr<std::int16_t[]> values) noexcept;
+
     void Upsample();
 
     bool hasLoop() const noexcept { return loopCount >= 1; }
@@ -72,7 +82,7 @@ public:
     float fraction = 0.0f;
 
     std::uint32_t frameCount = 0;
-    std::int16_t* samples = nullptr;  // owned
+    std::int16_t* samples = nullptr;  // into sampleData
     float cycleLength = 0.0f;
     KeyRange keyRange;
 
@@ -81,6 +91,8 @@ private:
     bool ReadData (ByteSource& stream, std::uint32_t chunkSize);
     bool ReadSampler (ByteSource& stream, std::uint32_t chunkSize);
     bool allocate (std::uint32_t frames);
+    bool takeSoundFontZone (const SoundFontSampleHeader& header, const SoundFontZone& zone);
+    void computeCycleLength() noexcept;
     void continueLoopIntoGuards() noexcept;
     void copyLoopStartPastEnd() noexcept;
     void dropLoopOutsideData() noexcept;
@@ -88,6 +100,7 @@ private:
 
     std::int16_t* rawData() const noexcept { return raw + kFrontGuard; }
 
+    std::shared_ptr<std::int16_t[]> sampleData;
     std::int16_t* raw = nullptr;  // owned, 32-byte aligned, only while loading
 };
 
