@@ -225,9 +225,11 @@ void VarnelAudioProcessor::loadProgramWaves()
 
         auto result = WaveLoader::load (bank, member);
 
-        if (result.outcome == WaveLoader::Outcome::failed)
+        if (result.outcome == WaveLoader::Outcome::failed || result.outcome == WaveLoader::Outcome::tooLarge)
         {
             record.values.waveIds[k] = -1;  // the old set, if any, stays
+            if (result.outcome == WaveLoader::Outcome::tooLarge)
+                statusMessage = "Wave file too large: " + path;
             continue;
         }
 
