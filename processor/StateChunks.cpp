@@ -31,6 +31,7 @@ juce::String VarnelAudioProcessor::getCurrentBankFileName() const
 
 void VarnelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    const juce::ScopedLock lock (programLock);
     juce::XmlElement bank (kBankTag);
     bank.setAttribute ("Name", getCurrentBankFileName());
     bank.setAttribute ("Program", currentProgram);
@@ -43,6 +44,7 @@ void VarnelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VarnelAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
 {
+    const juce::ScopedLock lock (programLock);
     juce::XmlElement state (kStateTag);
     state.setAttribute ("BankName", getCurrentBankFileName());
     state.setAttribute ("Program", currentProgram);
@@ -98,7 +100,7 @@ void VarnelAudioProcessor::restoreStateChunkAsBank (const juce::XmlElement& root
     // the program it was saved from, which is then selected, rather than into
     // program 0 while another program is selected.
     const int saved = savedProgramIndex (root, kNumPrograms);
-    const int target = saved >= 0 ? saved : currentProgram;
+    const int target = saved >= 0 ? saved : currentProgram.load();
 
     if (const auto* program = Xml::firstChild (root, kProgramTag))
         programFromXml (programs[(size_t) target].values, program);
@@ -112,6 +114,8 @@ void VarnelAudioProcessor::setStateInformation (const void* data, int sizeInByte
     const auto root = ChunkBlock::read (data, sizeInBytes);
     if (root == nullptr)
         return;
+
+    const juce::ScopedLock lock (programLock);
 
     if (Xml::hasTag (*root, kProgramTag))
         programFromXml (programs[(size_t) currentProgram].values, root.get());
@@ -130,6 +134,8 @@ void VarnelAudioProcessor::setCurrentProgramStateInformation (const void* data, 
     const auto root = ChunkBlock::read (data, sizeInBytes);
     if (root == nullptr)
         return;
+
+    const juce::ScopedLock lock (programLock);
 
     const juce::XmlElement* program = nullptr;
     if (Xml::hasTag (*root, kProgramTag))

@@ -152,6 +152,8 @@ void VarnelAudioProcessor::setCurrentProgram (int index)
     if (! isProgramIndex (index))
         return;
 
+    const juce::ScopedLock lock (programLock);
+
     // The lock keeps the pattern playing across the change: the program being
     // left gets its own pattern back, the new one lends its own to
     // savedArpValues until it is left in turn.
@@ -175,11 +177,13 @@ const juce::String VarnelAudioProcessor::getProgramName (int index)
     if (! isProgramIndex (index))
         return {};
 
+    const juce::ScopedLock lock (programLock);
     return programs[(size_t) index].name;
 }
 
 void VarnelAudioProcessor::changeProgramName (int index, const juce::String& name)
 {
+    const juce::ScopedLock lock (programLock);
     if (isProgramIndex (index))
         programs[(size_t) index].name = name;
 }
@@ -200,6 +204,7 @@ tulvo::Wave* VarnelAudioProcessor::getWave (int oscillator, int note)
 
 void VarnelAudioProcessor::loadProgramWaves()
 {
+    const juce::ScopedLock lock (programLock);
     if (! isProgramIndex (currentProgram))
         return;
 
@@ -295,6 +300,7 @@ void VarnelAudioProcessor::setAttribute (int index, int value)
 
 juce::String VarnelAudioProcessor::getCurrentProgramName() const
 {
+    const juce::ScopedLock lock (programLock);
     return programs[(size_t) currentProgram].name;
 }
 
@@ -313,7 +319,11 @@ bool VarnelAudioProcessor::isCurrentBankLegacyFile() const
     return isLegacyBankFile (banks[currentBank]);  // an empty File outside the list
 }
 
-juce::String VarnelAudioProcessor::getStatusMessage() const { return statusMessage; }
+juce::String VarnelAudioProcessor::getStatusMessage() const
+{
+    const juce::ScopedLock lock (programLock);
+    return statusMessage;
+}
 
 void VarnelAudioProcessor::setProgramDefaults (ProgramValues& values)
 {
@@ -348,7 +358,7 @@ void VarnelAudioProcessor::setArpeggioDefaults (ProgramValues* values, ArpeggioS
         if (values != nullptr)
         {
             values->parameters[i] = value;
-            lastSentParameters.resend[(size_t) i] = true;
+            lastSentParameters.markForResend (i);
         }
         if (slot != nullptr)
             slot->parameters[i] = value;
@@ -374,6 +384,7 @@ void VarnelAudioProcessor::selectArpeggio (int slot)
 
     // No notification: the audio callback finds the changed values by
     // comparison at its next block, the editor at its next refresh.
+    const juce::ScopedLock lock (programLock);
     currentArpeggio = slot;
     auto& values = programs[(size_t) currentProgram].values;
     for (const int i : ArpeggioPresets::presetIndices())

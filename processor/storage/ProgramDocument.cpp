@@ -199,5 +199,8 @@ void VarnelAudioProcessor::programFromXml (ProgramValues& values, const juce::Xm
 
     const auto result = ProgramDocument::read (values, *xml, wavePathToId);
     if (result.applied)
+    {
+        const juce::ScopedLock lock (programLock);
         statusMessage = result.statusMessage;
+    }
 }
