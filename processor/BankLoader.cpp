@@ -8,7 +8,7 @@
 
 void VarnelAudioProcessor::loadBank (int index)
 {
-    const juce::ScopedLock lock (programLock);
+    const juce::ScopedLock hostEntry (programLock);
     if (index == currentBank)
         return;
 
@@ -80,7 +80,7 @@ juce::File VarnelAudioProcessor::getProgramFile (int program) const
 
 void VarnelAudioProcessor::reloadProgram (int program)
 {
-    const juce::ScopedLock lock (programLock);
+    const juce::ScopedLock hostEntry (programLock);
     const juce::File written = getProgramFile (program);
     if (written == juce::File())
         return;
@@ -103,6 +103,6 @@ bool VarnelAudioProcessor::writeProgramFile (int program, const juce::File& file
 
 bool VarnelAudioProcessor::storeProgram (int program)
 {
-    const juce::ScopedLock lock (programLock);
+    const juce::ScopedLock hostEntry (programLock);
     return writeProgramFile (program, getProgramFile (program));
 }

@@ -31,7 +31,7 @@ juce::String VarnelAudioProcessor::getCurrentBankFileName() const
 
 void VarnelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const juce::ScopedLock lock (programLock);
+    const juce::ScopedLock hostEntry (programLock);
     juce::XmlElement bank (kBankTag);
     bank.setAttribute ("Name", getCurrentBankFileName());
     bank.setAttribute ("Program", currentProgram);
@@ -44,7 +44,7 @@ void VarnelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VarnelAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
 {
-    const juce::ScopedLock lock (programLock);
+    const juce::ScopedLock hostEntry (programLock);
     juce::XmlElement state (kStateTag);
     state.setAttribute ("BankName", getCurrentBankFileName());
     state.setAttribute ("Program", currentProgram);
@@ -115,7 +115,7 @@ void VarnelAudioProcessor::setStateInformation (const void* data, int sizeInByte
     if (root == nullptr)
         return;
 
-    const juce::ScopedLock lock (programLock);
+    const juce::ScopedLock hostEntry (programLock);
 
     if (Xml::hasTag (*root, kProgramTag))
         programFromXml (programs[(size_t) currentProgram].values, root.get());
@@ -135,7 +135,7 @@ void VarnelAudioProcessor::setCurrentProgramStateInformation (const void* data, 
     if (root == nullptr)
         return;
 
-    const juce::ScopedLock lock (programLock);
+    const juce::ScopedLock hostEntry (programLock);
 
     const juce::XmlElement* program = nullptr;
     if (Xml::hasTag (*root, kProgramTag))

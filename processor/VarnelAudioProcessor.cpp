@@ -152,7 +152,7 @@ void VarnelAudioProcessor::setCurrentProgram (int index)
     if (! isProgramIndex (index))
         return;
 
-    const juce::ScopedLock lock (programLock);
+    const juce::ScopedLock hostEntry (programLock);
 
     // The lock keeps the pattern playing across the change: the program being
     // left gets its own pattern back, the new one lends its own to
@@ -177,13 +177,13 @@ const juce::String VarnelAudioProcessor::getProgramName (int index)
     if (! isProgramIndex (index))
         return {};
 
-    const juce::ScopedLock lock (programLock);
+    const juce::ScopedLock hostEntry (programLock);
     return programs[(size_t) index].name;
 }
 
 void VarnelAudioProcessor::changeProgramName (int index, const juce::String& name)
 {
-    const juce::ScopedLock lock (programLock);
+    const juce::ScopedLock hostEntry (programLock);
     if (isProgramIndex (index))
         programs[(size_t) index].name = name;
 }
@@ -204,7 +204,7 @@ tulvo::Wave* VarnelAudioProcessor::getWave (int oscillator, int note)
 
 void VarnelAudioProcessor::loadProgramWaves()
 {
-    const juce::ScopedLock lock (programLock);
+    const juce::ScopedLock hostEntry (programLock);
     if (! isProgramIndex (currentProgram))
         return;
 
@@ -300,7 +300,7 @@ void VarnelAudioProcessor::setAttribute (int index, int value)
 
 juce::String VarnelAudioProcessor::getCurrentProgramName() const
 {
-    const juce::ScopedLock lock (programLock);
+    const juce::ScopedLock hostEntry (programLock);
     return programs[(size_t) currentProgram].name;
 }
 
@@ -321,7 +321,7 @@ bool VarnelAudioProcessor::isCurrentBankLegacyFile() const
 
 juce::String VarnelAudioProcessor::getStatusMessage() const
 {
-    const juce::ScopedLock lock (programLock);
+    const juce::ScopedLock hostEntry (programLock);
     return statusMessage;
 }
 
@@ -384,7 +384,7 @@ void VarnelAudioProcessor::selectArpeggio (int slot)
 
     // No notification: the audio callback finds the changed values by
     // comparison at its next block, the editor at its next refresh.
-    const juce::ScopedLock lock (programLock);
+    const juce::ScopedLock hostEntry (programLock);
     currentArpeggio = slot;
     auto& values = programs[(size_t) currentProgram].values;
     for (const int i : ArpeggioPresets::presetIndices())

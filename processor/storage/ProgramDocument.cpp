@@ -200,7 +200,7 @@ void VarnelAudioProcessor::programFromXml (ProgramValues& values, const juce::Xm
     const auto result = ProgramDocument::read (values, *xml, wavePathToId);
     if (result.applied)
     {
-        const juce::ScopedLock lock (programLock);
+        const juce::ScopedLock hostEntry (programLock);
         statusMessage = result.statusMessage;
     }
 }

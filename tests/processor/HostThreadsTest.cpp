@@ -129,36 +129,34 @@ TEST_F (HostThreadsTest, ProgramChangesRestoresAndParameterSetsFromTwoHostThread
         }
     });
 
-    // Host thread one: program changes, parameter sets, chunk saves and names.
-    std::thread first ([&] {
-        std::mt19937 random (1);
-        for (int i = 0; i < 30; ++i)
+    // Two host threads doing the same mix in their own orders, so that at
+    // times both are inside the wave loader, on the same program.
+    auto host = [&] (unsigned seed) {
+        std::mt19937 random (seed);
+        for (int i = 0; i < 40; ++i)
         {
-            processor.setCurrentProgram ((int) (random() % kProgramsPerBank));
-            for (int k = 0; k < 20; ++k)
+            switch (random() % 4)
+            {
+                case 0:
+                {
+                    const auto& chunk = random() % 2 == 0 ? chunkA : chunkB;
+                    processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+                    break;
+                }
+                case 1: processor.setCurrentProgramStateInformation (preset.getData(), (int) preset.getSize()); break;
+                default: processor.setCurrentProgram ((int) (random() % kProgramsPerBank)); break;
+            }
+            for (int k = 0; k < 10; ++k)
                 processor.setParameter ((int) (random() % tulvo::kNumParameters), (float) (random() % 1000) / 1000.0f);
-            (void) processor.getParameterText (22);
+            (void) processor.getParameterText ((int) (random() % tulvo::kNumParameters));
             (void) processor.getProgramName ((int) (random() % kProgramsPerBank));
-            juce::MemoryBlock saved;
-            processor.getCurrentProgramStateInformation (saved);
-        }
-    });
-
-    // Host thread two: bank chunks naming either bank, preset restores and
-    // parameter sets of its own.
-    std::thread second ([&] {
-        std::mt19937 random (2);
-        for (int i = 0; i < 12; ++i)
-        {
-            const auto& chunk = i % 2 == 0 ? chunkA : chunkB;
-            processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
-            processor.setCurrentProgramStateInformation (preset.getData(), (int) preset.getSize());
-            for (int k = 0; k < 20; ++k)
-                processor.setParameter ((int) (random() % tulvo::kNumParameters), (float) (random() % 1000) / 1000.0f);
             (void) processor.getCurrentProgram();
-            (void) bankChunkOf (processor);
+            if (i % 10 == 0)
+                (void) bankChunkOf (processor);
         }
-    });
+    };
+    std::thread first (host, 1u);
+    std::thread second (host, 2u);
 
     first.join();
     second.join();
