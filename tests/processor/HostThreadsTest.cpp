@@ -101,6 +101,9 @@ TEST_F (HostThreadsTest, ProgramChangesRestoresAndParameterSetsFromTwoHostThread
     juce::MemoryBlock preset;
     processor.getCurrentProgramStateInformation (preset);
 
+    // With the arpeggio lock on, every change also carries patterns across.
+    processor.arpLock = true;
+
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 };
     std::atomic<bool> outputFinite { true };
@@ -169,6 +172,8 @@ TEST_F (HostThreadsTest, ProgramChangesRestoresAndParameterSetsFromTwoHostThread
 
     // Whatever order they met in, one last restore decides the state, and it
     // is exactly the chunk's: its bank, its program, its waves in place.
+    processor.arpLock = false;
+    processor.setCurrentProgram (0);  // gives a carried pattern back
     processor.setStateInformation (chunkB.getData(), (int) chunkB.getSize());
     EXPECT_EQ (processor.currentBank, 1);
     EXPECT_EQ (processor.getCurrentProgram(), 2);
