@@ -245,3 +245,25 @@ TEST_F (WaveLoaderTest, AWaveTooLargeIsRefusedWithAMessageAndNothingElseIsLost)
     EXPECT_EQ (record.waveSets[1]->waveIndex, 8);
     EXPECT_NE (processor.getWave (1, 60), nullptr);
 }
+
+TEST_F (WaveLoaderTest, AnInstanceStartsWithWhatAnArchiveReallyHolds)
+{
+    // The first program of the first bank plays a member whose archive and
+    // own sizes claim 2^26 frames: the instance loads it as it is created.
+    const Bytes sf2 = soundFont (ramp (800), { { 0, tulvo::Wave::kMaxFrames } }, { 0 }, 2 * tulvo::Wave::kMaxFrames);
+    Bytes zip = zipOf ("claim.sf2", sf2, 9);
+    declareEntrySize (zip, 0x7FFFFFF0u);
+    writeBytes (waves().getChildFile ("Claims.mvk"), zip);
+    const auto bank = home.dataFolder().getChildFile ("Banks").getChildFile ("Main");
+    bank.createDirectory();
+    ASSERT_TRUE (bank.getChildFile ("001.xml").replaceWithText (
+        "<VarnelProgram Version=\"5\" Name=\"P\"><Parameters/><Attributes/>"
+        "<Waves Osc1=\"Claims.mvk/claim.sf2\"/></VarnelProgram>"));
+
+    VarnelAudioProcessor processor;
+    const auto& set = processor.programs[0].waveSets[0];
+    ASSERT_NE (set, nullptr);
+    ASSERT_EQ (set->waves.size(), 1u);
+    EXPECT_LE (set->waves[0]->frameCount, sf2.size());
+    EXPECT_EQ (processor.programs[0].values.waveIds[0], set->waveIndex);
+}
