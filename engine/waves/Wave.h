@@ -29,7 +29,8 @@ void Upsample2x (std::int16_t* out, const std::int16_t* in, std::uint32_t count)
 // loading thread, then only read by the audio thread.
 //
 // After a successful load the loop, when there is one (loopCount >= 1), lies
-// inside the data: 0 <= loopStart < loopEnd <= frameCount; and `samples`
+// inside the data: 0 <= loopStart < loopEnd <= frameCount (a loop the file
+// places otherwise is dropped, and the sample plays once through); `samples`
 // holds frameCount + kTailValues values, so an interpolating reader may look
 // one value past any index below frameCount.
 class Wave
