@@ -132,13 +132,16 @@ void VarnelAudioProcessor::pushChangedValues()
 {
     const ProgramValues& values = programs[(size_t) currentProgram].values;
 
+    // Each flag is taken before its value is read, so a value written before
+    // its flag was raised is the one sent.
     bool anyAttributeChanged = false;
     for (int i = 0; i < tulvo::kNumAttributes; ++i)
     {
-        if (lastSentAttributes.resend[(size_t) i] || lastSentAttributes.sent[(size_t) i] != values.attributes[i])
+        const bool due = lastSentAttributes.takeResend (i);
+        const int value = values.attributes[i];
+        if (due || lastSentAttributes.sent[(size_t) i] != value)
         {
-            lastSentAttributes.sent[(size_t) i] = values.attributes[i];
-            lastSentAttributes.resend[(size_t) i] = false;
+            lastSentAttributes.sent[(size_t) i] = value;
             anyAttributeChanged = true;
         }
     }
@@ -147,17 +150,16 @@ void VarnelAudioProcessor::pushChangedValues()
 
     for (int i = 0; i < tulvo::kNumParameters; ++i)
     {
+        const bool due = lastSentParameters.takeResend (i);
         const float value = values.parameters[i];
         auto& sent = lastSentParameters.sent[(size_t) i];
-        auto& resend = lastSentParameters.resend[(size_t) i];
 
         // A NaN compares unequal to everything: only a resend request sends it
         // (as the range's minimum).
-        if (! resend && ! (value != sent && ! std::isnan (value)))
+        if (! due && ! (value != sent && ! std::isnan (value)))
             continue;
 
         sent = value;
-        resend = false;
         const int integer = denormalizeParameter (value, *tulvo::parameterDescriptors[i]);
         synth->setParameter (i, integer);
         routeToArpeggiator (i, integer);

@@ -10,6 +10,7 @@
 
 void VarnelAudioProcessor::loadBank (int index)
 {
+    const juce::ScopedLock hostEntry (programLock);
     LoadReport report;
     if (loadBankInto (index, report))
         statusMessage = report.text();
@@ -108,6 +109,7 @@ juce::File VarnelAudioProcessor::getProgramFile (int program) const
 
 void VarnelAudioProcessor::reloadProgram (int program)
 {
+    const juce::ScopedLock hostEntry (programLock);
     const juce::File written = getProgramFile (program);
     if (written == juce::File())
         return;
@@ -130,5 +132,6 @@ bool VarnelAudioProcessor::writeProgramFile (int program, const juce::File& file
 
 bool VarnelAudioProcessor::storeProgram (int program)
 {
+    const juce::ScopedLock hostEntry (programLock);
     return writeProgramFile (program, getProgramFile (program));
 }

@@ -55,6 +55,7 @@ std::unique_ptr<juce::XmlElement> VarnelAudioProcessor::programToChunkXml (int p
 
 void VarnelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    const juce::ScopedLock hostEntry (programLock);
     juce::XmlElement bank (kBankTag);
     bank.setAttribute ("Name", getCurrentBankFileName());
     bank.setAttribute ("Program", currentProgram);
@@ -81,6 +82,7 @@ void VarnelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VarnelAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
 {
+    const juce::ScopedLock hostEntry (programLock);
     juce::XmlElement state (kStateTag);
     state.setAttribute ("BankName", getCurrentBankFileName());
     state.setAttribute ("Program", currentProgram);
@@ -206,7 +208,7 @@ void VarnelAudioProcessor::restoreStateChunkAsBank (const juce::XmlElement& root
     // the program it was saved from, which is then selected, rather than into
     // program 0 while another program is selected.
     const int saved = savedProgramIndex (root, kNumPrograms);
-    const int target = saved >= 0 ? saved : currentProgram;
+    const int target = saved >= 0 ? saved : currentProgram.load();
 
     giveBackSavedArpValues();
     if (const auto* program = Xml::firstChild (root, kProgramTag))
@@ -221,6 +223,8 @@ void VarnelAudioProcessor::setStateInformation (const void* data, int sizeInByte
     const auto root = ChunkBlock::read (data, sizeInBytes);
     if (root == nullptr)
         return;
+
+    const juce::ScopedLock hostEntry (programLock);
 
     LoadReport report;
     if (Xml::hasTag (*root, kProgramTag))
@@ -243,6 +247,8 @@ void VarnelAudioProcessor::setCurrentProgramStateInformation (const void* data, 
     const auto root = ChunkBlock::read (data, sizeInBytes);
     if (root == nullptr)
         return;
+
+    const juce::ScopedLock hostEntry (programLock);
 
     const juce::XmlElement* program = nullptr;
     if (Xml::hasTag (*root, kProgramTag))

@@ -152,6 +152,8 @@ void VarnelAudioProcessor::setCurrentProgram (int index)
     if (! isProgramIndex (index))
         return;
 
+    const juce::ScopedLock hostEntry (programLock);
+
     // The lock keeps the pattern playing across the change: the program being
     // left gets its own pattern back, the new one lends its own to
     // savedArpValues until it is left in turn.
@@ -175,11 +177,13 @@ const juce::String VarnelAudioProcessor::getProgramName (int index)
     if (! isProgramIndex (index))
         return {};
 
+    const juce::ScopedLock hostEntry (programLock);
     return programs[(size_t) index].name;
 }
 
 void VarnelAudioProcessor::changeProgramName (int index, const juce::String& name)
 {
+    const juce::ScopedLock hostEntry (programLock);
     if (isProgramIndex (index))
         programs[(size_t) index].name = name;
 }
@@ -205,6 +209,7 @@ tulvo::Wave* VarnelAudioProcessor::getWave (int oscillator, int note)
 
 void VarnelAudioProcessor::loadProgramWaves()
 {
+    const juce::ScopedLock hostEntry (programLock);
     LoadReport report;
     loadProgramWaves (report);
     if (const auto text = report.text(); text.isNotEmpty())
@@ -245,14 +250,17 @@ void VarnelAudioProcessor::loadProgramWaves (LoadReport& report)
 
         auto result = WaveLoader::load (bank, member);
 
-        if (result.outcome == WaveLoader::Outcome::failed)
+        if (result.outcome == WaveLoader::Outcome::failed || result.outcome == WaveLoader::Outcome::tooLarge)
         {
             // The old set, if any, stays but no longer sounds. A path read
             // from a document stays with the oscillator, to be written back.
             record.values.waveIds[k] = -1;
             if (kept.path.isNotEmpty())
                 kept.waveId = -1;
-            report.addUnreadableWave (path);
+            if (result.outcome == WaveLoader::Outcome::tooLarge)
+                report.addNote ("Wave file too large: " + path);
+            else
+                report.addUnreadableWave (path);
             continue;
         }
 
@@ -318,6 +326,7 @@ void VarnelAudioProcessor::setAttribute (int index, int value)
 
 juce::String VarnelAudioProcessor::getCurrentProgramName() const
 {
+    const juce::ScopedLock hostEntry (programLock);
     return programs[(size_t) currentProgram].name;
 }
 
@@ -336,7 +345,11 @@ bool VarnelAudioProcessor::isCurrentBankLegacyFile() const
     return isLegacyBankFile (banks[currentBank]);  // an empty File outside the list
 }
 
-juce::String VarnelAudioProcessor::getStatusMessage() const { return statusMessage; }
+juce::String VarnelAudioProcessor::getStatusMessage() const
+{
+    const juce::ScopedLock hostEntry (programLock);
+    return statusMessage;
+}
 
 void VarnelAudioProcessor::setProgramDefaults (ProgramValues& values)
 {
@@ -371,7 +384,7 @@ void VarnelAudioProcessor::setArpeggioDefaults (ProgramValues* values, ArpeggioS
         if (values != nullptr)
         {
             values->parameters[i] = value;
-            lastSentParameters.resend[(size_t) i] = true;
+            lastSentParameters.markForResend (i);
         }
         if (slot != nullptr)
             slot->parameters[i] = value;
@@ -397,6 +410,7 @@ void VarnelAudioProcessor::selectArpeggio (int slot)
 
     // No notification: the audio callback finds the changed values by
     // comparison at its next block, the editor at its next refresh.
+    const juce::ScopedLock hostEntry (programLock);
     currentArpeggio = slot;
     auto& values = programs[(size_t) currentProgram].values;
     for (const int i : ArpeggioPresets::presetIndices())

@@ -4,6 +4,7 @@
 
 #include "ArpClock.h"
 #include "arpeggiator/Arpeggiator.h"
+#include "RelaxedAtomic.h"
 #include "parameters/ParameterTables.h"
 #include "synth/Synth.h"
 #include "UserSettings.h"
@@ -22,14 +23,28 @@ struct ReadResult;
 
 // Values sent to the engine, with a flag per entry that asks for the next
 // audio block to send it again. A flag rather than a marker value: every float
-// and int may be a legal stored value.
+// and int may be a legal stored value. Only the audio thread touches `sent`;
+// the flags are raised from the host's and the editor's threads.
 template <typename Value, int Size>
 struct EngineSendCache
 {
     std::array<Value, Size> sent {};
-    std::array<bool, Size> resend {};
+    std::array<std::atomic<bool>, Size> resend {};
 
-    void markAllForResend() noexcept { resend.fill (true); }
+    void markForResend (int index) noexcept { resend[(size_t) index].store (true, std::memory_order_release); }
+
+    void markAllForResend() noexcept
+    {
+        for (auto& flag : resend)
+            flag.store (true, std::memory_order_release);
+    }
+
+    // Lowers the flag when it was raised; a flag raised meanwhile is never lost.
+    bool takeResend (int index) noexcept
+    {
+        auto& flag = resend[(size_t) index];
+        return flag.load (std::memory_order_relaxed) && flag.exchange (false, std::memory_order_acquire);
+    }
 };
 
 // The plug-in object the VST wrapper drives: one per instance. It owns the
@@ -44,11 +59,12 @@ public:
     static constexpr int kNumWaveSlots = 3;
 
     // The value block of one program; a plain value type the editor's
-    // randomizers copy and compare byte for byte.
+    // randomizers copy and compare byte for byte. Parameters and attributes
+    // are written from the host's threads while the audio thread reads them.
     struct ProgramValues
     {
-        float parameters[tulvo::kNumParameters];  // normalised host values
-        int attributes[tulvo::kNumAttributes];
+        RelaxedAtomic<float> parameters[tulvo::kNumParameters];  // normalised host values
+        RelaxedAtomic<int> attributes[tulvo::kNumAttributes];
         // 0 none, -1 a wave that cannot be had (no wave bank holds its path,
         // or it failed to load), 6 the editor's "<wave>" entry without a
         // file, 7 and up an entry of the wave registry.
@@ -98,7 +114,7 @@ public:
     struct ArpeggioSlot
     {
         juce::String name;
-        float parameters[tulvo::kNumParameters] {};  // only the "A " entries but "A Enabled" are used
+        RelaxedAtomic<float> parameters[tulvo::kNumParameters] {};  // only the "A " entries but "A Enabled" are used
     };
 
     VarnelAudioProcessor();
@@ -171,6 +187,14 @@ public:
     // loaded for another id. Failures show as wave id -1, and the status
     // names the waves that failed. Must not run on two threads at once.
     void loadProgramWaves();
+
+    // Hosts call program changes, chunk saves and restores from whichever
+    // thread they like, several at once. Every operation that loads, swaps
+    // or reads whole programs, banks, names or waves holds this, so they run
+    // one after another; the audio thread never takes it (it reads only
+    // single values and, under the callback lock, the wave sets). Taken
+    // before the callback lock, never while holding it.
+    juce::CriticalSection programLock;
 
     // Resets a program's values to the table defaults and asks for every
     // value to be sent to the engine again.
@@ -250,8 +274,9 @@ public:
     std::atomic<int> stateChanged { 0 };         // 1 after a chunk restore, taken by the editor
     std::atomic<int> pendingProgramChange { 0 }; // -1 none, else a MIDI program change
 
-    int lastPitchWheel = 0;
-    int lastModWheel = 0;
+    // Written by the audio thread, shown by the editor.
+    RelaxedAtomic<int> lastPitchWheel { 0 };
+    RelaxedAtomic<int> lastModWheel { 0 };
 
     juce::Array<juce::File> banks;      // bank folders and legacy bank files, by file name
     juce::Array<juce::File> waveBanks;  // by file name
@@ -273,15 +298,17 @@ public:
     EngineSendCache<int, tulvo::kNumAttributes> lastSentAttributes;
     EngineSendCache<float, tulvo::kNumParameters> lastSentParameters;
 
-    int currentProgram = 0;
-    int currentBank = -1;
-    int currentArpeggio = 0;
+    // Changed under programLock; read without it by the audio thread and by
+    // setParameter, which may run on any thread.
+    RelaxedAtomic<int> currentProgram { 0 };
+    RelaxedAtomic<int> currentBank { -1 };
+    RelaxedAtomic<int> currentArpeggio { 0 };
 
     ArpTickClock arpTicks;
     SongPositionRestarts arpRestarts;
     bool songPositionKnown = false;  // the host gave a musical position or a time this block
     bool arpWasOn = false;
-    bool arpLock = false;
+    RelaxedAtomic<bool> arpLock { false };  // toggled by the editor
 
     std::map<int, float> savedArpValues;
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both architectures and runs every test of
 # both, then the engine tests once more under the address and
-# undefined-behaviour sanitizers, and fuzzes each reader for a bounded time.
+# undefined-behaviour sanitizers, the processor tests under the thread
+# sanitizer, and fuzzes each reader for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,6 +30,15 @@ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/sanitize --output-on-failure -j "$jobs" || status=1
+
+# Hosts call into the processor from several threads while the audio thread
+# renders: its tests once more with every object built for the thread
+# sanitizer, any report failing the test that shows it.
+echo "=== tests: processor under the thread sanitizer"
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEL_THREAD_SANITIZE=ON
+cmake --build build/tsan -j "$jobs" --target processor_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    ctest --test-dir build/tsan --output-on-failure -j "$jobs" || status=1
 
 echo "=== fuzzing the readers"
 fuzz/run-fuzzers.sh "${VARNEL_FUZZ_SECONDS:-60}" || status=1

@@ -96,7 +96,9 @@ struct SynthGlobals
     float glideTicksRate = 0.0f;
     int portamentoMode = 0;
     int lfoRates[4] {};  // vibrato, filter, modulation, filter 2
-    int lfoModes[4] {};  // same order
+    // Same order. Atomic: the rate parameters' value texts read them on the
+    // host's threads while the audio thread sets them.
+    std::atomic<int> lfoModes[4] {};
     int envelopeShapes[kNumEnvelopeShapes] {};
 
     float sixteenthsPerSecond = 0.0f;  // host tempo, written by the processor every block

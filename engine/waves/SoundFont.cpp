@@ -4,7 +4,10 @@
 #include "waves/WaveSet.h"
 
 #include <algorithm>
+#include <map>
 #include <new>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace tulvo
@@ -168,7 +171,16 @@ SoundFontSampleHeader clipToData (SoundFontSampleHeader h, const SampleData& dat
     return h;
 }
 
-bool loadFirstInstrument (WaveSet& set, const PresetData& p, const SampleData& data, ByteSource& stream)
+// One sample zone of the instrument with its header, cut to the data.
+struct SampleZone
+{
+    SoundFontZone zone;
+    SoundFontSampleHeader header;
+};
+
+// The first instrument's sample zones, in order; false when its records do
+// not hold together.
+bool resolveFirstInstrument (const PresetData& p, const SampleData& data, ByteSource& stream, std::vector<SampleZone>& zones)
 {
     if (p.instruments.size() < 2)
         return false;
@@ -202,14 +214,55 @@ bool loadFirstInstrument (WaveSet& set, const PresetData& p, const SampleData& d
         if (header.end < header.start)
             return false;
 
-        // A zone whose sample has no data in the file is left out: it would
-        // have nothing to play.
-        stream.setPosition (data.position + 2 * static_cast<std::int64_t> (header.start));
-        auto wave = std::make_unique<Wave>();
-        if (wave->LoadSoundFontSample (stream, clipToData (header, data, stream), zone))
-            set.add (std::move (wave));
+        zones.push_back ({ zone, clipToData (header, data, stream) });
     }
     return true;
+}
+
+using SampleRange = std::pair<std::uint32_t, std::uint32_t>;
+
+SampleRange rangeOf (const SoundFontSampleHeader& h) noexcept
+{
+    return { h.start, h.end };
+}
+
+// Frames decoded when every distinct stretch of sample data is decoded once.
+std::uint64_t framesToDecode (const std::vector<SampleZone>& zones)
+{
+    std::set<SampleRange> ranges;
+    for (const SampleZone& z : zones)
+        ranges.insert (rangeOf (z.header));
+
+    std::uint64_t frames = 0;
+    for (const SampleRange& r : ranges)
+        frames += r.second - r.first;
+    return frames;
+}
+
+// Zones that play the same stretch of data share its one decoded copy.
+void loadZones (WaveSet& set, const std::vector<SampleZone>& zones, const SampleData& data, ByteSource& stream)
+{
+    std::map<SampleRange, const Wave*> decoded;
+    for (const SampleZone& z : zones)
+    {
+        auto wave = std::make_unique<Wave>();
+        const auto found = decoded.find (rangeOf (z.header));
+        if (found != decoded.end())
+        {
+            if (wave->ShareSoundFontSample (*found->second, z.header, z.zone))
+                set.add (std::move (wave));
+            continue;
+        }
+
+        // A zone whose sample has no data in the file is left out: it would
+        // have nothing to play.
+        stream.setPosition (data.position + 2 * static_cast<std::int64_t> (z.header.start));
+        if (wave->LoadSoundFontSample (stream, z.header, z.zone))
+        {
+            decoded[rangeOf (z.header)] = wave.get();
+            set.add (std::move (wave));
+        }
+    }
 }
 
 } // namespace
@@ -240,7 +293,7 @@ void SoundFontZone::apply (std::uint16_t generator, std::uint16_t amount) noexce
     }
 }
 
-bool Wave::LoadSoundFontSample (ByteSource& stream, const SoundFontSampleHeader& h, const SoundFontZone& zone)
+bool Wave::takeSoundFontZone (const SoundFontSampleHeader& h, const SoundFontZone& zone)
 {
     if (h.end < h.start || h.sampleRate == 0 || h.sampleRate > kMaxSampleRate)
         return false;
@@ -267,6 +320,13 @@ bool Wave::LoadSoundFontSample (ByteSource& stream, const SoundFontSampleHeader&
     fraction = -(static_cast<float> (cents) / 100.0f + static_cast<float> (coarse));
     if (zone.overridingRootKey != SoundFontZone::kNone)
         rootKey = zone.overridingRootKey & 0xFF;
+    return true;
+}
+
+bool Wave::LoadSoundFontSample (ByteSource& stream, const SoundFontSampleHeader& h, const SoundFontZone& zone)
+{
+    if (! takeSoundFontZone (h, zone))
+        return false;
 
     std::uint32_t frames = h.end - h.start;
     const std::int64_t available = riff::remaining (stream);
@@ -284,12 +344,28 @@ bool Wave::LoadSoundFontSample (ByteSource& stream, const SoundFontSampleHeader&
         data[got / 2] = 0;  // half a value read is no value
 
     Upsample();
-    keepLoopInsideData();
+    dropLoopOutsideData();
     return true;
 }
 
-bool readSoundFont (WaveSet& set, ByteSource& stream)
+bool Wave::ShareSoundFontSample (const Wave& decoded, const SoundFontSampleHeader& h, const SoundFontZone& zone)
 {
+    if (decoded.samples == nullptr || decoded.frameCount == 0 || ! takeSoundFontZone (h, zone))
+        return false;
+
+    useSamples (decoded.sampleData);
+    frameCount = decoded.frameCount;
+    computeCycleLength();
+    dropLoopOutsideData();
+    return true;
+}
+
+bool readSoundFont (WaveSet& set, ByteSource& stream, SoundFontFailure* why)
+{
+    SoundFontFailure ignored = SoundFontFailure::none;
+    SoundFontFailure& failure = why != nullptr ? *why : ignored;
+    failure = SoundFontFailure::unreadable;
+
     CRIFFReader reader;
     if (! reader.Open (stream) || reader.formType != riff::fourCC ("sfbk"))
         return false;
@@ -314,12 +390,20 @@ bool readSoundFont (WaveSet& set, ByteSource& stream)
             return false;
     }
 
-    const std::size_t before = set.waves.size();
-    if (! loadFirstInstrument (set, presets, data, stream))
+    std::vector<SampleZone> zones;
+    if (! resolveFirstInstrument (presets, data, stream, zones))
+        return false;
+
+    // Judged before anything is decoded, so a file asking for too much costs
+    // no more than reading its records.
+    if (framesToDecode (zones) > kMaxSoundFontFrames)
     {
-        set.waves.resize (before);
+        failure = SoundFontFailure::tooLarge;
         return false;
     }
+
+    loadZones (set, zones, data, stream);
+    failure = SoundFontFailure::none;
     return true;
 }
 

@@ -45,8 +45,21 @@ struct SoundFontZone
     void apply (std::uint16_t generator, std::uint16_t amount) noexcept;
 };
 
+// The most file frames one SoundFont may decode into its set: as much as the
+// longest single wave may hold. Counted once per stretch of sample data,
+// however many zones play it.
+constexpr std::uint64_t kMaxSoundFontFrames = Wave::kMaxFrames;
+
+// Why readSoundFont gave false.
+enum class SoundFontFailure
+{
+    none,
+    unreadable,  // not a SoundFont, or records that do not hold together
+    tooLarge     // its first instrument would decode more than kMaxSoundFontFrames
+};
+
 // Appends one wave per sample zone of the file's first instrument. On false
-// the set is left as it was.
-bool readSoundFont (WaveSet& set, ByteSource& stream);
+// the set is left as it was and `why`, when given, says why.
+bool readSoundFont (WaveSet& set, ByteSource& stream, SoundFontFailure* why = nullptr);
 
 } // namespace tulvo

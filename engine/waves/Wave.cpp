@@ -77,10 +77,15 @@ Wave::~Wave()
     release();
 }
 
+void Wave::useSamples (std::shared_ptr<std::int16_t[]> values) noexcept
+{
+    sampleData = std::move (values);
+    samples = sampleData.get();
+}
+
 void Wave::release() noexcept
 {
-    delete[] samples;
-    samples = nullptr;
+    useSamples (nullptr);
     if (raw != nullptr)
         ::operator delete[] (raw, kRawAlignment);
     raw = nullptr;
@@ -94,7 +99,17 @@ bool Wave::allocate (std::uint32_t frames)
 
     const std::size_t rawValues = static_cast<std::size_t> (frames) + kFrontGuard + kBackGuard;
     raw = static_cast<std::int16_t*> (::operator new[] (rawValues * sizeof (std::int16_t), kRawAlignment, std::nothrow));
-    samples = new (std::nothrow) std::int16_t[2 * static_cast<std::size_t> (frames) + kTailValues]();
+    auto* values = new (std::nothrow) std::int16_t[2 * static_cast<std::size_t> (frames) + kTailValues]();
+    if (values != nullptr)
+    {
+        try
+        {
+            useSamples (std::shared_ptr<std::int16_t[]> (values));  // deletes them itself when it throws
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+    }
     if (raw == nullptr || samples == nullptr)
     {
         release();
@@ -228,14 +243,15 @@ void Wave::copyLoopStartPastEnd() noexcept
     std::memmove (samples + loopEnd, samples + loopStart, kTailValues * sizeof (std::int16_t));
 }
 
-void Wave::keepLoopInsideData() noexcept
+void Wave::dropLoopOutsideData() noexcept
 {
     if (loopCount < 1)
         return;
-    const std::int32_t last = static_cast<std::int32_t> (frameCount);
-    loopStart = loopStart < 0 ? 0 : (loopStart > last ? last : loopStart);
-    loopEnd = loopEnd < 0 ? 0 : (loopEnd > last ? last : loopEnd);
-    if (loopEnd <= loopStart)
+    // Pulling a damaged loop into the data would loop a stretch the file never
+    // meant; a sample without a loop it can keep plays once through instead.
+    const bool inside = loopStart >= 0 && loopStart < loopEnd
+                     && static_cast<std::int64_t> (loopEnd) <= static_cast<std::int64_t> (frameCount);
+    if (! inside)
     {
         loopCount = 0;
         loopStart = loopEnd = 0;
@@ -248,11 +264,16 @@ void Wave::Upsample()
         return;
     Upsample2x (samples, rawData(), frameCount);
     frameCount *= 2;
+    computeCycleLength();
+    ::operator delete[] (raw, kRawAlignment);
+    raw = nullptr;
+}
+
+void Wave::computeCycleLength() noexcept
+{
     const float pitch = static_cast<float> (rootKey) + fraction;
     cycleLength = static_cast<float> (2.0 * static_cast<double> (sampleRate)
                                       / (std::pow (2.0, (pitch - 69.0f) / 12.0f) * 440.0));
-    ::operator delete[] (raw, kRawAlignment);
-    raw = nullptr;
 }
 
 bool Wave::LoadWav (ByteSource& stream)
@@ -289,7 +310,7 @@ bool Wave::LoadWav (ByteSource& stream)
     Upsample();
     if (hasLoop())
         copyLoopStartPastEnd();
-    keepLoopInsideData();
+    dropLoopOutsideData();
     return true;
 }
 

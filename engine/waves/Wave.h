@@ -3,6 +3,7 @@
 #include "waves/ByteSource.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace tulvo
 {
@@ -28,7 +29,8 @@ void Upsample2x (std::int16_t* out, const std::int16_t* in, std::uint32_t count)
 // loading thread, then only read by the audio thread.
 //
 // After a successful load the loop, when there is one (loopCount >= 1), lies
-// inside the data: 0 <= loopStart < loopEnd <= frameCount; and `samples`
+// inside the data: 0 <= loopStart < loopEnd <= frameCount (a loop the file
+// places otherwise is dropped, and the sample plays once through); `samples`
 // holds frameCount + kTailValues values, so an interpolating reader may look
 // one value past any index below frameCount.
 class Wave
@@ -57,6 +59,15 @@ public:
     // loop relative to its start field.
     bool LoadSoundFontSample (ByteSource& stream, const SoundFontSampleHeader& header, const SoundFontZone& zone);
 
+    // The zone's own settings over the stored samples of `decoded`, a wave
+    // loaded from the same header's data, which both then hold: zones that
+    // play one sample keep one copy of it.
+    bool ShareSoundFontSample (const Wave& decoded, const SoundFontSampleHeader& header, const SoundFontZone& zone);
+
+    // Makes `values` the stored samples (frameCount of them plus the tail);
+    // other waves may hold them too.
+    void useSamples (std::shared_ptr<std::int16_t[]> values) noexcept;
+
     void Upsample();
 
     bool hasLoop() const noexcept { return loopCount >= 1; }
@@ -72,7 +83,7 @@ public:
     float fraction = 0.0f;
 
     std::uint32_t frameCount = 0;
-    std::int16_t* samples = nullptr;  // owned
+    std::int16_t* samples = nullptr;  // into sampleData
     float cycleLength = 0.0f;
     KeyRange keyRange;
 
@@ -81,13 +92,16 @@ private:
     bool ReadData (ByteSource& stream, std::uint32_t chunkSize);
     bool ReadSampler (ByteSource& stream, std::uint32_t chunkSize);
     bool allocate (std::uint32_t frames);
+    bool takeSoundFontZone (const SoundFontSampleHeader& header, const SoundFontZone& zone);
+    void computeCycleLength() noexcept;
     void continueLoopIntoGuards() noexcept;
     void copyLoopStartPastEnd() noexcept;
-    void keepLoopInsideData() noexcept;
+    void dropLoopOutsideData() noexcept;
     void release() noexcept;
 
     std::int16_t* rawData() const noexcept { return raw + kFrontGuard; }
 
+    std::shared_ptr<std::int16_t[]> sampleData;
     std::int16_t* raw = nullptr;  // owned, 32-byte aligned, only while loading
 };
 

@@ -36,7 +36,7 @@ const std::vector<int>& presetIndices()
     return indices;
 }
 
-std::unique_ptr<juce::XmlElement> write (const float* parameters)
+std::unique_ptr<juce::XmlElement> write (const RelaxedAtomic<float>* parameters)
 {
     auto arpeggio = std::make_unique<juce::XmlElement> (kTag);
     arpeggio->setAttribute ("Version", kVersion);
@@ -51,7 +51,7 @@ std::unique_ptr<juce::XmlElement> write (const float* parameters)
     return arpeggio;
 }
 
-bool read (float* values, float* slot, const juce::XmlElement& element)
+bool read (RelaxedAtomic<float>* values, RelaxedAtomic<float>* slot, const juce::XmlElement& element)
 {
     if (! Xml::hasTag (element, kTag))
         return false;

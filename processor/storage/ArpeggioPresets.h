@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "RelaxedAtomic.h"
+
 #include <memory>
 #include <vector>
 
@@ -19,13 +21,13 @@ const std::vector<int>& presetIndices();
 
 // The preset set's values of one parameter array; no "Name" (only the editor
 // names a stored file).
-std::unique_ptr<juce::XmlElement> write (const float* parameters);
+std::unique_ptr<juce::XmlElement> write (const RelaxedAtomic<float>* parameters);
 
 // Merges the element into either array (each may be null). False, with
 // nothing changed, for another tag or no `Parameters` child. Every host
 // parameter named in it is taken, so a pattern file may also carry sound
 // settings; unknown names and values that are no numbers are skipped.
-bool read (float* values, float* slot, const juce::XmlElement& element);
+bool read (RelaxedAtomic<float>* values, RelaxedAtomic<float>* slot, const juce::XmlElement& element);
 
 // The slot a preset file fills, -1 for none: names "a" (lower case only) and
 // a number 1..128, with the leniency of juce::String::getIntValue, so that

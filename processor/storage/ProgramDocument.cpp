@@ -263,5 +263,6 @@ void VarnelAudioProcessor::programFromXml (ProgramValues& values, const juce::Xm
     LoadReport report;
     for (const auto& path : result.missingWaves)
         report.addMissingWave (0, path);
+    const juce::ScopedLock hostEntry (programLock);
     statusMessage = report.text();
 }

@@ -3,6 +3,9 @@
 #include "waves/SoundFont.h"
 #include "waves/Wave.h"
 
+#include <new>
+#include <vector>
+
 int InputStreamByteSource::read (void* destination, int bytes)
 {
     // JUCE streams assert on a negative count, and a few report an error as
@@ -28,10 +31,10 @@ namespace WaveLoader
 
 namespace
 {
-Result read (juce::InputStream& stream, const juce::String& member)
+Result read (tulvo::ByteSource& source, const juce::String& member)
 {
-    InputStreamByteSource source (stream);
     Result result;
+    result.outcome = Outcome::failed;
 
     if (member.toLowerCase().endsWith (".wav"))
     {
@@ -42,12 +45,41 @@ Result read (juce::InputStream& stream, const juce::String& member)
     else
     {
         auto set = std::make_unique<tulvo::WaveSet>();
-        if (tulvo::readSoundFont (*set, source))
+        auto why = tulvo::SoundFontFailure::none;
+        if (tulvo::readSoundFont (*set, source, &why))
             result.set = std::move (set);
+        else if (why == tulvo::SoundFontFailure::tooLarge)
+            result.outcome = Outcome::tooLarge;
     }
 
-    result.outcome = result.set != nullptr ? Outcome::loaded : Outcome::failed;
+    if (result.set != nullptr)
+        result.outcome = Outcome::loaded;
     return result;
+}
+
+// Everything the stream yields, up to one byte past the bound so that a
+// member beyond it can be told from one that ends exactly there. The stream's
+// own idea of its length is not asked.
+bool readWhole (juce::InputStream& stream, std::vector<std::uint8_t>& bytes)
+{
+    constexpr int kPiece = 1 << 16;
+    try
+    {
+        std::vector<std::uint8_t> piece (kPiece);
+        for (;;)
+        {
+            const auto had = static_cast<std::int64_t> (bytes.size());
+            const int wanted = (int) juce::jmin<std::int64_t> (kPiece, kMaxArchiveMemberBytes + 1 - had);
+            const int got = wanted > 0 ? juce::jmax (0, stream.read (piece.data(), wanted)) : 0;
+            if (got == 0)
+                return true;
+            bytes.insert (bytes.end(), piece.begin(), piece.begin() + got);
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
 }
 
 // A folder member is a name directly inside the folder; anything that would
@@ -73,7 +105,8 @@ Result load (const juce::File& bank, const juce::String& member)
         // Opened even when the file is gone: reading it then fails, which
         // marks the wave as failed.
         juce::FileInputStream stream (file);
-        return read (stream, member);
+        InputStreamByteSource source (stream);
+        return read (source, member);
     }
 
     // An empty File or an unreadable archive has no entries. The member is
@@ -84,11 +117,20 @@ Result load (const juce::File& bank, const juce::String& member)
     if (index < 0)
         return {};
 
-    std::unique_ptr<juce::InputStream> stream (archive.createStreamForEntry (index));
-    if (stream == nullptr)
-        return {};
+    std::vector<std::uint8_t> bytes;
+    {
+        std::unique_ptr<juce::InputStream> stream (archive.createStreamForEntry (index));
+        if (stream == nullptr)
+            return {};
+        if (! readWhole (*stream, bytes))
+            return { Outcome::tooLarge, nullptr };
+    }  // the stream goes before the archive
 
-    return read (*stream, member);  // the stream goes before the archive
+    if ((std::int64_t) bytes.size() > kMaxArchiveMemberBytes)
+        return { Outcome::tooLarge, nullptr };
+
+    tulvo::MemoryByteSource source (bytes.data(), bytes.size());
+    return read (source, member);
 }
 
 } // namespace WaveLoader

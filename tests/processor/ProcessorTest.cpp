@@ -225,8 +225,10 @@ TEST (Processor, ProgramDefaultsResetValuesButNotTheName)
     program.values.parameters[22] = 0.0f;
     program.values.attributes[0] = 3;
     program.values.waveIds[1] = 9;
-    processor.lastSentParameters.resend.fill (false);
-    processor.lastSentAttributes.resend.fill (false);
+    for (auto& flag : processor.lastSentParameters.resend)
+        flag = false;
+    for (auto& flag : processor.lastSentAttributes.resend)
+        flag = false;
 
     processor.setProgramDefaults (program.values);
 

@@ -34,7 +34,7 @@ std::unique_ptr<Wave> makeWave (const std::vector<std::int16_t>& values, int roo
 {
     auto w = std::make_unique<Wave>();
     w->frameCount = (std::uint32_t) values.size();
-    w->samples = new std::int16_t[values.size() + Wave::kTailValues]();
+    w->useSamples (std::shared_ptr<std::int16_t[]> (new std::int16_t[values.size() + Wave::kTailValues]()));
     for (std::size_t i = 0; i < values.size(); ++i)
         w->samples[i] = values[i];
     w->sampleRate = fileRate;

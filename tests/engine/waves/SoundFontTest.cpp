@@ -363,21 +363,27 @@ TEST (SoundFont, TuningRaisesThePlayedPitchAndTheCorrectionCountsInCents)
     }
 }
 
-TEST (SoundFont, LoopPointsCountFromTheSampleStartAndStayInsideIt)
+TEST (SoundFont, LoopPointsCountFromTheSampleStartAndLoopOnlyInsideIt)
 {
     const std::vector<Sample> samples = { { 100, 300, 120, 180 } };
     struct Case { Zone zone; bool loops; std::int32_t start, end; };
     const Case cases[] = {
         { { { sampleModes, 1 }, { sampleId, 0 } }, true, 40, 160 },
         { { { sampleModes, 1 }, { startLoop, 5 }, { endLoop, signedAmount (-3) }, { sampleId, 0 } }, true, 50, 154 },
-        { { { sampleModes, 1 }, { startLoop, signedAmount (-30) }, { sampleId, 0 } }, true, 0, 160 },
-        { { { sampleModes, 1 }, { endLoopCoarse, 1 }, { sampleId, 0 } }, true, 40, 400 },
+        // The loop may reach either end of the sample, but not beyond.
+        { { { sampleModes, 1 }, { startLoop, signedAmount (-20) }, { sampleId, 0 } }, true, 0, 160 },
+        { { { sampleModes, 1 }, { endLoop, 120 }, { sampleId, 0 } }, true, 40, 400 },
+        { { { sampleModes, 1 }, { startLoop, signedAmount (-21) }, { sampleId, 0 } }, false, 0, 0 },
+        { { { sampleModes, 1 }, { startLoop, signedAmount (-30) }, { sampleId, 0 } }, false, 0, 0 },
+        { { { sampleModes, 1 }, { endLoop, 121 }, { sampleId, 0 } }, false, 0, 0 },
+        { { { sampleModes, 1 }, { endLoopCoarse, 1 }, { sampleId, 0 } }, false, 0, 0 },
         { { { sampleModes, 1 }, { startLoopCoarse, 1 }, { sampleId, 0 } }, false, 0, 0 },
         { { { sampleModes, 1 }, { startLoop, 60 }, { sampleId, 0 } }, false, 0, 0 },
     };
     for (const Case& c : cases)
     {
         WaveSet set;
+        SCOPED_TRACE (&c - cases);
         ASSERT_TRUE (read (set, soundFont (sampleData(), { { c.zone } }, samples)));
         ASSERT_EQ (set.waves.size(), 1u);
         const Wave& w = *set.waves[0];
@@ -520,6 +526,113 @@ TEST (SoundFont, RandomDamageNeverMisbehaves)
             for (const auto& w : set.waves)
                 expectUsable (*w);
     }
+}
+
+TEST (SoundFont, ZonesPlayingOneSampleShareItsOneDecodedCopy)
+{
+    // Sample 2 names the same stretch of data as sample 0 at another rate.
+    std::vector<Sample> samples = twoSamples;
+    samples.push_back ({ 0, 200, 20, 180, 22050, 48 });
+    const Instrument instrument = {
+        { { keyRange, keys (0, 40) }, { sampleId, 0 } },
+        { { keyRange, keys (41, 60) }, { overridingRootKey, 50 }, { sampleModes, 1 }, { sampleId, 0 } },
+        { { keyRange, keys (61, 80) }, { sampleId, 1 } },
+        { { keyRange, keys (81, 100) }, { coarseTune, 2 }, { sampleModes, 1 }, { startLoop, 5 }, { sampleId, 0 } },
+        { { keyRange, keys (101, 127) }, { sampleId, 2 } },
+    };
+    WaveSet set;
+    ASSERT_TRUE (read (set, soundFont (sampleData(), { instrument }, samples)));
+    ASSERT_EQ (set.waves.size(), 5u);
+    for (const auto& w : set.waves)
+        expectUsable (*w);
+
+    const Wave& first = *set.waves[0];
+    for (std::size_t i : { 1u, 3u, 4u })
+    {
+        EXPECT_EQ (set.waves[i]->samples, first.samples) << i;
+        EXPECT_EQ (set.waves[i]->frameCount, first.frameCount) << i;
+    }
+    EXPECT_NE (set.waves[2]->samples, first.samples);
+
+    // The shared data is what a zone of its own would have decoded.
+    WaveSet alone;
+    ASSERT_TRUE (read (alone, soundFont (sampleData(), { { { { sampleId, 0 } } } }, samples)));
+    ASSERT_EQ (alone.waves.size(), 1u);
+    ASSERT_EQ (alone.waves[0]->frameCount, first.frameCount);
+    for (std::uint32_t i = 0; i < first.frameCount + Wave::kTailValues; ++i)
+        ASSERT_EQ (alone.waves[0]->samples[i], first.samples[i]) << i;
+
+    // Each zone keeps its own settings over the shared data.
+    EXPECT_EQ (set.waves[1]->rootKey, 50);
+    EXPECT_TRUE (set.waves[1]->hasLoop());
+    EXPECT_EQ (set.waves[1]->loopStart, 40);
+    EXPECT_FALSE (first.hasLoop());
+    EXPECT_EQ (set.waves[3]->loopStart, 50);
+    EXPECT_FLOAT_EQ (set.waves[3]->fraction, -2.0f);  // coarse +2 raises the pitch: the root moves down
+    EXPECT_EQ (set.waves[3]->keyRange.lowest, 81);
+    EXPECT_EQ (set.waves[4]->sampleRate, 22050u);
+    EXPECT_EQ (set.waves[4]->rootKey, 48);
+    EXPECT_NEAR (set.waves[4]->cycleLength, 2.0 * 22050.0 / (440.0 * std::pow (2.0, (48 - 69) / 12.0)), 1e-2);
+
+    // The data lives while any wave still plays it.
+    const std::int16_t before = first.samples[101];
+    set.waves.erase (set.waves.begin(), set.waves.begin() + 2);
+    EXPECT_EQ (set.waves[1]->samples[101], before);
+}
+
+TEST (SoundFont, AFileAskingToDecodeTooMuchIsRefusedBeforeDecoding)
+{
+    // 1000 zones over one stretch of data decode it once; 1000 zones over
+    // slightly different stretches of it would each decode a copy.
+    constexpr std::uint32_t kFrames = 70000;
+    auto values = ramp (static_cast<int> (kFrames), 7);
+    values.resize (values.size() + 46, 0);
+    ASSERT_GT (1000ull * (kFrames - 1000), tulvo::kMaxSoundFontFrames);
+
+    struct Case { const char* name; bool distinct; };
+    for (const Case c : { Case { "one shared stretch", false }, Case { "a stretch per zone", true } })
+    {
+        SCOPED_TRACE (c.name);
+        Instrument instrument;
+        std::vector<Sample> samples;
+        for (std::uint32_t z = 0; z < 1000; ++z)
+        {
+            const std::uint32_t start = c.distinct ? z : 0;
+            samples.push_back ({ start, kFrames, start, kFrames });
+            instrument.push_back ({ { sampleId, static_cast<std::uint16_t> (z) } });
+        }
+        const Bytes file = soundFont (values, { instrument }, samples);
+
+        WaveSet set;
+        set.add (std::make_unique<Wave>());
+        tulvo::SoundFontFailure why = tulvo::SoundFontFailure::unreadable;
+        MemoryByteSource source (file.data(), file.size());
+        const bool read = tulvo::readSoundFont (set, source, &why);
+        if (c.distinct)
+        {
+            EXPECT_FALSE (read);
+            EXPECT_EQ (why, tulvo::SoundFontFailure::tooLarge);
+            EXPECT_EQ (set.waves.size(), 1u);  // as it was
+        }
+        else
+        {
+            ASSERT_TRUE (read);
+            EXPECT_EQ (why, tulvo::SoundFontFailure::none);
+            ASSERT_EQ (set.waves.size(), 1001u);
+            for (std::size_t i = 2; i < set.waves.size(); ++i)
+                ASSERT_EQ (set.waves[i]->samples, set.waves[1]->samples) << i;
+        }
+    }
+}
+
+TEST (SoundFont, FailureSaysWhetherTheFileWasUnreadable)
+{
+    WaveSet set;
+    tulvo::SoundFontFailure why = tulvo::SoundFontFailure::none;
+    const Bytes garbage (300, 0x5A);
+    MemoryByteSource source (garbage.data(), garbage.size());
+    EXPECT_FALSE (tulvo::readSoundFont (set, source, &why));
+    EXPECT_EQ (why, tulvo::SoundFontFailure::unreadable);
 }
 
 TEST (WaveSet, PicksTheFirstWaveWhoseRangeHoldsTheKey)

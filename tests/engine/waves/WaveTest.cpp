@@ -288,18 +288,22 @@ TEST (WaveLoad, PitchFractionCountsUpFromTheUnityNote)
     }
 }
 
-TEST (WaveLoad, UnusableLoopsBecomeNoLoopOrAreKeptInsideTheData)
+TEST (WaveLoad, LoopsOutsideTheDataPlayOnceThrough)
 {
     struct Case { Loop loop; bool loops; std::int32_t start, end; };
     const Case cases[] = {
         { { 500, 400 }, false, 0, 0 },        // end before start
         { { 500, 499 }, false, 0, 0 },        // end equal to start
         { { 2000, 3000 }, false, 0, 0 },      // wholly beyond the data
-        { { 100, 1500 }, true, 200, 2000 },   // end beyond the data, pulled in
+        { { 100, 1000 }, false, 0, 0 },       // end one frame beyond the data
+        { { 100, 1500 }, false, 0, 0 },       // end far beyond the data
+        { { 100, 999 }, true, 200, 2000 },    // up to the last frame: the whole rest loops
+        { { 0, 999 }, true, 0, 2000 },        // the whole sample
         { { 0xFFFFFFF0u, 0xFFFFFFFFu }, false, 0, 0 },  // would overflow when doubled
     };
     for (const Case& c : cases)
     {
+        SCOPED_TRACE (&c - cases);
         Bytes b = fmt (1, 44100);
         append (b, dataChunk (ramp (1000)));
         append (b, smpl (60, 0, { c.loop }));

@@ -29,7 +29,7 @@ float normalised (const char* name, int value)
     return normalizeParameter (value, *parameterDescriptors[indexOf (name)]);
 }
 
-int integerOf (const float* parameters, const char* name)
+int integerOf (const RelaxedAtomic<float>* parameters, const char* name)
 {
     const int index = indexOf (name);
     return denormalizeParameter (parameters[index], *parameterDescriptors[index]);
@@ -131,7 +131,7 @@ TEST (ArpeggioPresets, DefaultsTouchOnlyThePresetSet)
     TemporaryHome home;
     VarnelAudioProcessor processor;
     auto values = processor.programs[0].values;
-    for (float& v : values.parameters)
+    for (auto& v : values.parameters)
         v = 0.75f;
     VarnelAudioProcessor::ArpeggioSlot slot;
     processor.setArpeggioDefaults (&values, &slot);
@@ -149,7 +149,7 @@ TEST (ArpeggioPresets, DefaultsTouchOnlyThePresetSet)
     processor.setArpeggioDefaults (nullptr, nullptr);  // harmless
 
     // A null element means the defaults too.
-    for (float& v : values.parameters)
+    for (auto& v : values.parameters)
         v = 0.75f;
     processor.arpeggioFromXml (&values, nullptr, nullptr);
     EXPECT_EQ (integerOf (values.parameters, "A Steps"), 16);

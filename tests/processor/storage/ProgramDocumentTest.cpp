@@ -364,7 +364,8 @@ TEST_F (ProgramDocumentTest, MalformedAndPartialDocuments)
 TEST_F (ProgramDocumentTest, NoDocumentMeansDefaults)
 {
     Values values = oddValues();
-    processor.lastSentParameters.resend.fill (false);
+    for (auto& flag : processor.lastSentParameters.resend)
+        flag = false;
     processor.programFromXml (values, nullptr);
 
     Values defaults {};
