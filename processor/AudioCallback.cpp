@@ -121,10 +121,12 @@ void VarnelAudioProcessor::postEditorRequests (juce::MidiBuffer& midi)
     if (pendingAllSoundOff.load() > 0)
     {
         pendingAllSoundOff.exchange (0);
-        juce::MidiBuffer reordered;
-        reordered.addEvent (juce::MidiMessage (0xb0, 120, 0), 0);
-        reordered.addEvents (midi, 0, -1, 0);
-        midi.swapWith (reordered);
+        // Built in a buffer reserved at construction: the swap hands its
+        // storage to the host's list and keeps the old one for next time.
+        editorRequestScratch.clear();
+        editorRequestScratch.addEvent (juce::MidiMessage (0xb0, 120, 0), 0);
+        editorRequestScratch.addEvents (midi, 0, -1, 0);
+        midi.swapWith (editorRequestScratch);
     }
 }
 

@@ -60,6 +60,7 @@ VarnelAudioProcessor::VarnelAudioProcessor()
     arpeggiator = std::make_unique<tulvo::Arpeggiator> (synth->globals.random);
     arpOutput.ensureSize (4096);
     arpScratch.ensureSize (1024);
+    editorRequestScratch.ensureSize (4096);
 }
 
 VarnelAudioProcessor::~VarnelAudioProcessor()

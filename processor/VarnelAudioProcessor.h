@@ -379,7 +379,7 @@ private:
     void routeToArpeggiator (int parameter, int value);
     void runArpeggiator (juce::MidiBuffer& midi, int frames);
 
-    juce::MidiBuffer arpOutput, arpScratch;
+    juce::MidiBuffer arpOutput, arpScratch, editorRequestScratch;
 
     std::array<float, 2 * kScratchFrames> renderScratch {};
 
