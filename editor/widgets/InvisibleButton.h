@@ -1,9 +1,12 @@
 #pragma once
 
+#include "MouseGesture.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // A click area: a button that paints nothing in any state, for the arrows the
-// background picture already shows.
+// background picture already shows. It answers the left mouse button only:
+// the right one opens the editor's context menus.
 class InvisibleButton : public juce::Button
 {
 public:
@@ -11,4 +14,10 @@ public:
 
 protected:
     void paintButton (juce::Graphics& g, bool isHighlighted, bool isDown) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+
+private:
+    MouseGesture gesture;
 };

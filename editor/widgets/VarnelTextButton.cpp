@@ -38,3 +38,21 @@ void VarnelTextButton::paintButton (juce::Graphics& g, bool, bool)
 
     drawBitmapText (g, label, x, y, useAlternateFont ? alternateFont : normalFont, maxChars);
 }
+
+void VarnelTextButton::mouseDown (const juce::MouseEvent& e)
+{
+    if (gesture.begin (e))
+        juce::Button::mouseDown (e);
+}
+
+void VarnelTextButton::mouseDrag (const juce::MouseEvent& e)
+{
+    if (gesture.isHeld())
+        juce::Button::mouseDrag (e);
+}
+
+void VarnelTextButton::mouseUp (const juce::MouseEvent& e)
+{
+    if (gesture.end())
+        juce::Button::mouseUp (e);
+}

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "MouseGesture.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // A button that shows its text in the bitmap font, starting one cell in from
 // the left and cut at the last whole cell before the inset. The face of every
-// drop-down list.
+// drop-down list. It answers the left mouse button only: the right one opens
+// the editor's context menus.
 class VarnelTextButton : public juce::Button
 {
 public:
@@ -20,6 +23,12 @@ public:
 protected:
     void clicked (const juce::ModifierKeys& modifiers) override;
     void paintButton (juce::Graphics& g, bool isHighlighted, bool isDown) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+
+private:
+    MouseGesture gesture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VarnelTextButton)
 };

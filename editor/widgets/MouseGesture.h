@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// What the mouse is doing with one widget. Only a gesture begun with the left
+// button is the widget's own: the right button opens the editor's context
+// menus, while JUCE's sliders and buttons would react to any button. It also
+// knows whether the pointer is over the widget or holding it, so that the
+// editor's refresh can leave alone a widget the user is working.
+class MouseGesture
+{
+public:
+    static bool isLeftClick (const juce::MouseEvent& e) noexcept
+    {
+        return e.mods.isLeftButtonDown() && ! e.mods.isRightButtonDown() && ! e.mods.isMiddleButtonDown();
+    }
+
+    // Returns true when this press begins a gesture the widget handles.
+    bool begin (const juce::MouseEvent& e) noexcept
+    {
+        held = isLeftClick (e);
+        return held;
+    }
+
+    // True while a gesture begun by begin() is under way.
+    bool isHeld() const noexcept { return held; }
+
+    // Ends the gesture; returns whether it was one the widget handled.
+    bool end() noexcept
+    {
+        const bool was = held;
+        held = false;
+        return was;
+    }
+
+    void enter() noexcept { over = true; }
+    void exit() noexcept { over = false; }
+
+    bool isUnderMouse() const noexcept { return over || held; }
+
+private:
+    bool held = false;
+    bool over = false;
+};
