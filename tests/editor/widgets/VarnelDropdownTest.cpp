@@ -76,6 +76,29 @@ const juce::PopupMenu* subMenuAt (const juce::PopupMenu& menu, int position)
 } // namespace
 
 //==============================================================================
+TEST (VarnelDropdown, ConstructedWithAFaceAndNothingSelected)
+{
+    VarnelDropdown list ("Waveform 1", "0 1", 12, 8, "Oscillator 1 waveform", true);
+    list.setBounds (10, 20, 90, 16);
+
+    EXPECT_EQ (list.getName(), "Waveform 1");
+    EXPECT_EQ (list.getText(), "-");
+    EXPECT_EQ (list.selectedIndex, -1);
+    EXPECT_EQ (list.textButton.getBounds(), juce::Rectangle<int> (0, 0, 90, 16));
+    EXPECT_TRUE (list.textButton.isVisible());
+    EXPECT_EQ (list.textButton.inset, 14);
+    EXPECT_TRUE (list.textButton.getTriggeredOnMouseDown());
+    EXPECT_EQ (list.textButton.getTooltip(), "Oscillator 1 waveform");
+    EXPECT_TRUE (list.textButton.hiRes);
+    EXPECT_EQ (list.grouping, 12);
+    EXPECT_EQ (list.groupingOffset, 8);
+    EXPECT_TRUE (list.upperCase);
+    EXPECT_TRUE (list.wheelEnabled);
+    EXPECT_EQ (list.wheelAccumulator, 0);
+    EXPECT_EQ (list.popupLookAndFeel.findColour (juce::PopupMenu::headerTextColourId), juce::Colours::white);
+}
+
+//==============================================================================
 TEST (VarnelDropdownOrder, TokensBecomeEntries)
 {
     constexpr int sep = VarnelDropdown::separatorEntry;
