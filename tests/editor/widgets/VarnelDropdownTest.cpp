@@ -505,7 +505,8 @@ TEST (VarnelDropdownMenu, EveryGroupingthEntryIsColoured)
     }
 
     auto list = makeList ({}, 1, 1, 0);
-    juce::PopupMenu::MenuItemIterator it (list->createMenu(), false);
+    const auto menu = list->createMenu();
+    juce::PopupMenu::MenuItemIterator it (menu, false);
     ASSERT_TRUE (it.next());
     EXPECT_EQ (it.getItem().colour, juce::Colour (131, 229, 254));
 }
