@@ -1,4 +1,4 @@
-#include "ArpSteps.h"
+#include "widgets/ArpSteps.h"
 
 #include "skin/SkinImages.h"
 
@@ -97,7 +97,7 @@ int ArpSteps::wheelUnits (float deltaY) noexcept
 
 bool ArpSteps::notifyListeners()
 {
-    return listeners.callLastToFirst (*this, [this] (Listener& listener) { listener.stepsChanged (this); });
+    return listeners.call (*this, [this] (Listener& listener) { listener.stepsChanged (this); });
 }
 
 //==============================================================================

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MouseGesture.h"
+#include "widgets/MouseGesture.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "VarnelDropdown.h"
+#include "widgets/VarnelDropdown.h"
 
 #include "SafeCallback.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VarnelTextButton.h"
-#include "WidgetListeners.h"
+#include "widgets/VarnelTextButton.h"
+#include "widgets/WidgetListeners.h"
 #include "look/PopupMenuLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

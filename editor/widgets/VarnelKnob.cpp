@@ -1,6 +1,6 @@
-#include "VarnelKnob.h"
+#include "widgets/VarnelKnob.h"
 
-#include "FilmstripFrame.h"
+#include "widgets/FilmstripFrame.h"
 #include "skin/SkinImages.h"
 #include "text/BitmapText.h"
 

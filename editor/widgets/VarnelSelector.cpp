@@ -1,4 +1,4 @@
-#include "VarnelSelector.h"
+#include "widgets/VarnelSelector.h"
 
 VarnelSelector::VarnelSelector (const juce::String& name, bool hiRes)
     : juce::Component (name),

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "InvisibleButton.h"
-#include "VarnelDropdown.h"
-#include "WidgetListeners.h"
+#include "widgets/InvisibleButton.h"
+#include "widgets/VarnelDropdown.h"
+#include "widgets/WidgetListeners.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "VarnelSlider.h"
+#include "widgets/VarnelSlider.h"
 
 #include "skin/SkinImages.h"
 #include "text/BitmapText.h"

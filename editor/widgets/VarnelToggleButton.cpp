@@ -1,4 +1,4 @@
-#include "VarnelToggleButton.h"
+#include "widgets/VarnelToggleButton.h"
 
 VarnelToggleButton::VarnelToggleButton (const juce::String& name, const juce::Image& onPicture,
                                         const juce::Image& selectionPicture, const juce::String& tooltip,
@@ -38,7 +38,7 @@ void VarnelToggleButton::mouseDown (const juce::MouseEvent& event)
 
     selected = true;
     repaint();
-    selectedListeners.callLastToFirst (*this, [this] (SelectedListener& listener) { listener.buttonSelected (this); });
+    selectedListeners.call (*this, [this] (SelectedListener& listener) { listener.buttonSelected (this); });
 }
 
 // Hover and pressed states look like the normal one.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WidgetListeners.h"
+#include "widgets/WidgetListeners.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -37,9 +37,10 @@ public:
     // Calls callback (listener) for each listener registered when the call
     // begins, last first, skipping any that a callback has removed by then;
     // widget is the component that owns this list, watched so that a
-    // callback may delete it.
+    // callback may delete it. Returns false when one did: the caller must
+    // then not touch the widget any more.
     template <typename Callback>
-    void call (juce::Component& widget, Callback&& callback)
+    bool call (juce::Component& widget, Callback&& callback)
     {
         const juce::Component::SafePointer<juce::Component> alive (&widget);
         const auto registered = entries;
@@ -52,8 +53,9 @@ public:
             callback (**it);
 
             if (alive == nullptr)
-                return;
+                return false;
         }
+        return true;
     }
 
 private:

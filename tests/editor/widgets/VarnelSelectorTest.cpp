@@ -1,4 +1,4 @@
-#include "support/WidgetTestSupport.h"
+#include "editor/widgets/support/WidgetTestSupport.h"
 #include "widgets/VarnelSelector.h"
 
 #include <gtest/gtest.h>

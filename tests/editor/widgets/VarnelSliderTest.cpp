@@ -1,5 +1,5 @@
-#include "support/SliderRecorder.h"
-#include "support/WidgetTestSupport.h"
+#include "editor/widgets/support/SliderRecorder.h"
+#include "editor/widgets/support/WidgetTestSupport.h"
 #include "widgets/VarnelSlider.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "PaintProbe.h"
-#include "SyntheticMouse.h"
+#include "editor/widgets/support/PaintProbe.h"
+#include "editor/widgets/support/SyntheticMouse.h"
 
 #include "widgets/VarnelToggleButton.h"
 
