@@ -37,8 +37,12 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 echo "=== tests: processor under the thread sanitizer"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEL_THREAD_SANITIZE=ON
 cmake --build build/tsan -j "$jobs" --target processor_tests
+# The arpeggiator's timing sweeps run one thread through thousands of
+# blocks; the thread sanitizer has nothing to find there and slows them a
+# hundredfold, so they run in the builds above only.
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-    ctest --test-dir build/tsan --output-on-failure -j "$jobs" || status=1
+    ctest --test-dir build/tsan --output-on-failure -j "$jobs" \
+          -E '^(ArpeggiatorTiming|SongPositionRestarts|GlideTime)\.' || status=1
 
 echo "=== fuzzing the readers"
 fuzz/run-fuzzers.sh "${VARNEL_FUZZ_SECONDS:-60}" || status=1
