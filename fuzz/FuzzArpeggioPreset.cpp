@@ -3,6 +3,7 @@
 
 #include "FuzzSupport.h"
 
+#include "RelaxedAtomic.h"
 #include "parameters/ParameterTables.h"
 #include "storage/ArpeggioPresets.h"
 
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (root == nullptr)
         return 0;
 
-    std::array<float, tulvo::kNumParameters> values {}, slot {};
+    std::array<RelaxedAtomic<float>, tulvo::kNumParameters> values {}, slot {};
     (void) ArpeggioPresets::read (values.data(), slot.data(), *root);
     FuzzSupport::expectReadable (*ArpeggioPresets::write (values.data()));
     return 0;

@@ -14,10 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         return 0;
 
     static const std::map<juce::String, int> pathToId { { "strings.mvk/cello.wav", 7 }, { "pads.mvk/sub/pad.sf2", 8 } };
-    static const std::map<int, juce::String> idToPath { { 7, "Strings.mvk/cello.wav" }, { 8, "Pads.mvk/sub/pad.sf2" } };
-
     VarnelAudioProcessor::ProgramValues values {};
-    (void) ProgramDocument::read (values, *root, pathToId);
-    FuzzSupport::expectReadable (*ProgramDocument::write (values, idToPath));
+    const auto result = ProgramDocument::read (values, *root, pathToId);
+    FuzzSupport::expectReadable (*ProgramDocument::write (values, result.wavePaths));
     return 0;
 }

@@ -205,9 +205,9 @@ int main (int argc, char** argv)
     write ("wave_bank_folder", "one-wav", folderMember ("lead", true, wav (1, 16, true)));
     write ("wave_bank_folder", "one-sf2", folderMember ("keys", false, soundFont()));
 
-    const std::map<int, juce::String> idToPath { { 7, "Strings.mvk/cello.wav" }, { 8, "Pads.mvk/sub/pad.sf2" } };
+    const ProgramDocument::WavePaths wavePaths { "Strings.mvk/cello.wav", "Pads.mvk/sub/pad.sf2", "" };
     const auto values = sampleValues();
-    auto program = ProgramDocument::write (values, idToPath);
+    auto program = ProgramDocument::write (values, wavePaths);
     write ("program_document", "single-line.xml", Xml::toSingleLineText (*program));
     program->setAttribute ("Name", "Stored \"Lead\" & <Pad>");
     write ("program_document", "stored-file.xml", program->toString());
