@@ -66,6 +66,20 @@ protected:
         std::ofstream (file, std::ios::binary).write (static_cast<const char*> (data), (std::streamsize) size);
     }
 
+    // A Standard MIDI File in this test's HOME holding middle C from 0.5 s to
+    // 1.5 s, for renders that need one plain note.
+    void writeMiddleCNote (const char* name) const
+    {
+        const unsigned char smf[] = {
+            'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+            'M', 'T', 'r', 'k', 0, 0, 0, 13,
+            0x60, 0x90, 60, 127,
+            0x81, 0x40, 0x80, 60, 0,
+            0x00, 0xff, 0x2f, 0x00,
+        };
+        writeFile (home / name, smf, sizeof smf);
+    }
+
     static std::vector<char> readFile (const std::filesystem::path& file)
     {
         std::ifstream in (file, std::ios::binary);

@@ -48,15 +48,7 @@ protected:
     {
         HostTest::SetUp();
 
-        // Note 60 from 0.5 s to 1.5 s.
-        const unsigned char smf[] = {
-            'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
-            'M', 'T', 'r', 'k', 0, 0, 0, 13,
-            0x60, 0x90, 60, 127,
-            0x81, 0x40, 0x80, 60, 0,
-            0x00, 0xff, 0x2f, 0x00,
-        };
-        writeFile (home / "c4.mid", smf, sizeof smf);
+        writeMiddleCNote ("c4.mid");
     }
 
     fs::path data() const { return home / "Documents" / "Ostravel" / "Varnel"; }

@@ -3,6 +3,7 @@
 // pattern the lock carried plays again after a restore.
 
 #include "ParameterNormalisation.h"
+#include "processor/support/ParameterByName.h"
 #include "processor/support/TemporaryHome.h"
 #include "storage/BankFolder.h"
 #include "storage/NumberText.h"
@@ -22,17 +23,8 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 namespace
 {
 
-int indexOf (const char* name)
-{
-    const int index = findParameterIndex (name);
-    EXPECT_GE (index, 0) << name;
-    return index;
-}
-
-float normalised (const char* name, int value)
-{
-    return normalizeParameter (value, *parameterDescriptors[indexOf (name)]);
-}
+using parametertest::indexOf;
+using parametertest::normalised;
 
 int programInt (const VarnelAudioProcessor& processor, int program, const char* name)
 {

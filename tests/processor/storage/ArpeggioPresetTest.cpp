@@ -1,4 +1,5 @@
 #include "ParameterNormalisation.h"
+#include "processor/support/ParameterByName.h"
 #include "processor/support/TemporaryHome.h"
 #include "storage/ArpeggioPresets.h"
 #include "storage/NumberText.h"
@@ -17,17 +18,8 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 namespace
 {
 
-int indexOf (const char* name)
-{
-    const int index = findParameterIndex (name);
-    EXPECT_GE (index, 0) << name;
-    return index;
-}
-
-float normalised (const char* name, int value)
-{
-    return normalizeParameter (value, *parameterDescriptors[indexOf (name)]);
-}
+using parametertest::indexOf;
+using parametertest::normalised;
 
 int integerOf (const RelaxedAtomic<float>* parameters, const char* name)
 {
