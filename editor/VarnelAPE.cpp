@@ -57,6 +57,9 @@ VarnelAPE::~VarnelAPE()
 {
     // First of all: no tick may run on a half-destroyed editor.
     stopTimer();
+    // The references point into the widget lists; clear them before the
+    // lists delete their widgets.
+    references = {};
 }
 
 juce::PropertiesFile& VarnelAPE::settings() const { return processor.getUserSettings(); }
@@ -114,6 +117,7 @@ void VarnelAPE::buildLayout()
     const bool firstBuild = background.getParentComponent() == nullptr;
     const auto document = parseLayoutDocument();
 
+    deleteWidgets();
     content.removeAllChildren();
     styles.clear();
     groups.clear();
