@@ -4,11 +4,15 @@
 #include "VarnelAPE.h"
 
 #include "EditorSettings.h"
+#include "layout/LayoutDocument.h"
 #include "skin/SkinImages.h"
+#include "storage/XmlReader.h"
 
-// The layout document and the widgets it declares arrive together; until then
-// the editor is its background and its two labels.
-std::unique_ptr<juce::XmlElement> VarnelAPE::parseLayoutDocument() { return nullptr; }
+// A fresh tree at every build: the reader writes style attributes into it.
+std::unique_ptr<juce::XmlElement> VarnelAPE::parseLayoutDocument()
+{
+    return Xml::readDocument (layout::documentData(), layout::documentSize());
+}
 
 void VarnelAPE::readLayoutElements (const juce::XmlElement& element, juce::Component& parent)
 {
