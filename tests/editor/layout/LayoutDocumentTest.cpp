@@ -177,7 +177,7 @@ TEST (LayoutDocument, HoldsEachKindOfElementInItsNumber)
     }
 }
 
-TEST (LayoutDocument, NamesAreUniqueExceptNone)
+TEST (LayoutDocument, EveryElementHasANameOfItsOwn)
 {
     std::set<juce::String> seen;
     for (const auto& e : document().elements)
