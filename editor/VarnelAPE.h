@@ -140,8 +140,11 @@ public:
     // Timer
     void timerCallback() override;
 
-private:
+    // The embedded layout document, parsed afresh (the reader writes style
+    // attributes into its tree).
     static std::unique_ptr<juce::XmlElement> parseLayoutDocument();
+
+private:
     juce::PropertiesFile& settings() const;
     void applySize();
 

@@ -6,8 +6,10 @@
 #include "EditorSettings.h"
 #include "LayoutAttributes.h"
 #include "VarnelAudioProcessor.h"
+#include "layout/LayoutDocument.h"
 #include "parameters/ParameterTables.h"
 #include "skin/SkinImages.h"
+#include "storage/XmlReader.h"
 #include "text/AttributeValueText.h"
 
 #include <cstdio>
@@ -114,9 +116,11 @@ void bindByName (Widget& widget, const juce::String& name)
 } // namespace
 
 //==============================================================================
-// The layout document arrives on its own; until then the editor is its
-// background and its two labels.
-std::unique_ptr<juce::XmlElement> VarnelAPE::parseLayoutDocument() { return nullptr; }
+// A fresh tree at every build: the reader writes style attributes into it.
+std::unique_ptr<juce::XmlElement> VarnelAPE::parseLayoutDocument()
+{
+    return Xml::readDocument (layout::documentData(), layout::documentSize());
+}
 
 void VarnelAPE::deleteWidgets()
 {
