@@ -48,8 +48,10 @@ public:
     // panels.
     void applyTheme();
 
-    // Builds every widget anew from the layout document.
+    // Builds every widget anew from the layout document, or from another
+    // document of its format.
     void buildLayout();
+    void buildLayout (juce::XmlElement& document);
 
     // The layout reader: builds the children of element into parent.
     void readLayoutElements (juce::XmlElement& element, juce::Component& parent);
