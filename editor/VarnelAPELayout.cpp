@@ -235,6 +235,10 @@ void VarnelAPE::readPanel (juce::XmlElement& e, juce::Component& parent, bool da
         return;
 
     auto& component = *panel->component;
+    // A panel inside itself, at any depth, would become its own ancestor.
+    if (&component == &parent || component.isParentOf (&parent))
+        return;
+
     component.addMouseListener (this, true);
     component.removeAllChildren();
 

@@ -179,6 +179,33 @@ INSTANTIATE_TEST_SUITE_P (Kinds, Unassigned, testing::Values (
     UnassignedCase { "<Panel Name='Filter1'><Knob Name='Level'/></Panel>", "" },
     UnassignedCase { "<Patch Name='super7'/>", "" }));
 
+// A panel named inside itself is skipped with its children, so no component
+// becomes its own ancestor.
+TEST_F (LayoutReader, APanelInsideItselfIsSkipped)
+{
+    build ("<GUI><Panel Name='filter1' Width='10' Height='10'><Knob Name='Level'/>"
+           "<Panel Name='filter2' Width='10' Height='10'><Knob Name='Cutoff'/>"
+           "<Panel Name='filter1'><Knob Name='Drive'/></Panel>"
+           "<Panel Name='filter2'><Knob Name='Phase'/></Panel></Panel></Panel></GUI>");
+
+    const juce::Component* filter1 = nullptr;
+    const juce::Component* filter2 = nullptr;
+    for (const auto* c : editor->getPatchesAndPanels())
+    {
+        if (c->getName() == "filter1") filter1 = c;
+        if (c->getName() == "filter2") filter2 = c;
+    }
+    ASSERT_NE (filter1, nullptr);
+    ASSERT_NE (filter2, nullptr);
+    EXPECT_EQ (filter1->getParentComponent(), &editor->getContent());
+    EXPECT_EQ (filter2->getParentComponent(), filter1);
+    EXPECT_EQ (knob ("Level")->getParentComponent(), filter1);
+    EXPECT_EQ (knob ("Cutoff")->getParentComponent(), filter2);
+    EXPECT_EQ (knob ("Drive"), nullptr);
+    EXPECT_EQ (knob ("Phase"), nullptr);
+    EXPECT_EQ (editor->getTopLevelComponent(), editor.get());
+}
+
 TEST (LayoutAttributes, ReadIntegersAsJuceDoesButNeverBeyondTheLimit)
 {
     const int limit = LayoutAttributes::limit;
