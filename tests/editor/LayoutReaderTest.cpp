@@ -595,6 +595,11 @@ class ShippedDocument : public LayoutReader, public testing::WithParamInterface<
 TEST_P (ShippedDocument, BuildsEveryWidget)
 {
     settings().setValue ("GUISize", GetParam());
+    // Values away from the defaults, so that the build shows where they come from.
+    for (int i = 0; i < tulvo::kNumParameters; ++i)
+        processor->setParameterInt (i, tulvo::parameterDescriptors[i]->maxValue);
+    for (int i = 0; i < tulvo::kNumAttributes; ++i)
+        processor->setAttribute (i, tulvo::attributeDescriptors[i]->maxValue);
     editor = openEditor();
 
     EXPECT_EQ (editor->getKnobs().size(), 68);
@@ -616,6 +621,38 @@ TEST_P (ShippedDocument, BuildsEveryWidget)
     EXPECT_EQ (wheels, 2);
     for (auto* s : editor->getSliders())
         EXPECT_TRUE (s->parameterIndex >= 0 || s->attributeIndex >= 0) << s->getName();
+
+    // Every value is the current program's.
+    for (auto* k : editor->getKnobs())
+    {
+        if (k->parameterIndex >= 0)
+        {
+            EXPECT_EQ ((int) k->getValue(), processor->getParameterInt (k->parameterIndex)) << k->getName();
+            EXPECT_EQ (k->valueText, processor->getParameterText (k->parameterIndex)) << k->getName();
+        }
+        else if (k->attributeIndex >= 0)
+            EXPECT_EQ ((int) k->getValue(), processor->getAttribute (k->attributeIndex)) << k->getName();
+    }
+    for (auto* s : editor->getSliders())
+    {
+        if (s->parameterIndex >= 0)
+        {
+            EXPECT_EQ ((int) s->getValue(), processor->getParameterInt (s->parameterIndex)) << s->getName();
+            EXPECT_EQ (s->labelText, processor->getParameterText (s->parameterIndex)) << s->getName();
+        }
+        else
+        {
+            const int value = processor->getAttribute (s->attributeIndex);
+            EXPECT_EQ ((int) s->getValue(), value) << s->getName();
+            EXPECT_EQ (s->labelText, getAttributeValueText (s->attributeIndex, value)) << s->getName();
+        }
+    }
+
+    // The editor hears every list and selector.
+    for (auto* d : editor->getDropdowns())
+        EXPECT_TRUE (d->listeners.contains (editor.get())) << d->getName();
+    for (auto* s : editor->getSelectors())
+        EXPECT_TRUE (s->listeners.contains (editor.get())) << s->getName();
     int dropdownAttributes = 0;
     for (auto* d : editor->getDropdowns())
     {
