@@ -21,6 +21,10 @@ namespace attr = LayoutAttributes;
 
 const skin::Picture* const noPicture = nullptr;
 
+// Tags in any letter case; JUCE's own test would also accept them, but
+// asserts in debug builds that they match exactly.
+bool isTag (const juce::XmlElement& e, const char* tag) { return e.getTagName().equalsIgnoreCase (tag); }
+
 bool isParameter (int index) { return index >= 0 && index < tulvo::kNumParameterDescriptors; }
 bool isAttribute (int index) { return index >= 0 && index < tulvo::kNumAttributes; }
 
@@ -139,7 +143,7 @@ void VarnelAPE::readLayoutElements (juce::XmlElement& element, juce::Component& 
 
     for (auto* e : element.getChildIterator())
     {
-        if (e->hasTagName ("Style"))
+        if (isTag (*e, "Style"))
         {
             if (attr::text (*e, "Name").isEmpty())
                 continue;
@@ -148,21 +152,21 @@ void VarnelAPE::readLayoutElements (juce::XmlElement& element, juce::Component& 
 
         applyStyles (*e);
 
-        if (e->hasTagName ("Panel"))
+        if (isTag (*e, "Panel"))
             readPanel (*e, parent, dark);
-        else if (e->hasTagName ("Patch"))
+        else if (isTag (*e, "Patch"))
             readPatch (*e, parent);
-        else if (e->hasTagName ("ArpeggiatorSteps"))
+        else if (isTag (*e, "ArpeggiatorSteps"))
             readArpeggiatorSteps (*e, parent);
-        else if (e->hasTagName ("Knob") || e->hasTagName ("Wheel"))
+        else if (isTag (*e, "Knob") || isTag (*e, "Wheel"))
             readKnob (*e, parent);
-        else if (e->hasTagName ("Slider"))
+        else if (isTag (*e, "Slider"))
             readSlider (*e, parent);
-        else if (e->hasTagName ("Dropdown"))
+        else if (isTag (*e, "Dropdown"))
             readDropdown (*e, parent);
-        else if (e->hasTagName ("Button"))
+        else if (isTag (*e, "Button"))
             readButton (*e, parent);
-        else if (e->hasTagName ("Selector"))
+        else if (isTag (*e, "Selector"))
             readSelector (*e, parent);
     }
 }
@@ -316,7 +320,7 @@ void VarnelAPE::readArpeggiatorSteps (const juce::XmlElement& e, juce::Component
 void VarnelAPE::readKnob (const juce::XmlElement& e, juce::Component& parent)
 {
     const auto name = attr::text (e, "Name");
-    const bool wheel = e.hasTagName ("Wheel");
+    const bool wheel = isTag (e, "Wheel");
     auto knob = std::make_unique<VarnelKnob> (name, attr::boolean (e, "Bipolar"), wheel,
                                               attr::text (e, "Tooltip"), hiRes);
     knob->knobWidth = attr::integer (e, "KnobWidth");
