@@ -57,6 +57,9 @@ VarnelAPE::~VarnelAPE()
 {
     // First of all: no tick may run on a half-destroyed editor.
     stopTimer();
+    // The references point into the widget lists; clear them before the
+    // lists delete their widgets.
+    references = {};
 }
 
 juce::PropertiesFile& VarnelAPE::settings() const { return processor.getUserSettings(); }
@@ -109,11 +112,20 @@ void VarnelAPE::applyTheme()
 
 void VarnelAPE::buildLayout()
 {
+    // The embedded document always parses; an empty root would build nothing.
+    auto document = parseLayoutDocument();
+    if (document == nullptr)
+        document = std::make_unique<juce::XmlElement> ("GUI");
+    buildLayout (*document);
+}
+
+void VarnelAPE::buildLayout (juce::XmlElement& document)
+{
     // Only the constructor's build finds the background not yet added; it
     // adds the two labels itself afterwards.
     const bool firstBuild = background.getParentComponent() == nullptr;
-    const auto document = parseLayoutDocument();
 
+    deleteWidgets();
     content.removeAllChildren();
     styles.clear();
     groups.clear();
@@ -121,8 +133,7 @@ void VarnelAPE::buildLayout()
     addAndMakeVisible (background);
     background.toBack();
 
-    if (document != nullptr)
-        readLayoutElements (*document, content);
+    readLayoutElements (document, content);
 
     if (arpeggiatorPanel.getParentComponent() == &content)
         arpeggiatorPanel.toFront (false);

@@ -1,6 +1,12 @@
 #pragma once
 
 #include "look/PopupMenuLookAndFeel.h"
+#include "widgets/ArpSteps.h"
+#include "widgets/VarnelDropdown.h"
+#include "widgets/VarnelKnob.h"
+#include "widgets/VarnelSelector.h"
+#include "widgets/VarnelSlider.h"
+#include "widgets/VarnelToggleButton.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -17,7 +23,11 @@ class VarnelAudioProcessor;
 // pulls what it shows from the processor. Message thread only.
 class VarnelAPE : public juce::AudioProcessorEditor,
                   public juce::Slider::Listener,
+                  public VarnelDropdown::Listener,
+                  public VarnelSelector::Listener,
                   public juce::Button::Listener,
+                  public ArpSteps::Listener,
+                  public VarnelToggleButton::SelectedListener,
                   public juce::Timer
 {
 public:
@@ -38,11 +48,13 @@ public:
     // panels.
     void applyTheme();
 
-    // Builds every widget anew from the layout document.
+    // Builds every widget anew from the layout document, or from another
+    // document of its format.
     void buildLayout();
+    void buildLayout (juce::XmlElement& document);
 
     // The layout reader: builds the children of element into parent.
-    void readLayoutElements (const juce::XmlElement& element, juce::Component& parent);
+    void readLayoutElements (juce::XmlElement& element, juce::Component& parent);
     void addToGroup (const juce::String& name, juce::Component* widget);
 
     // Applies "Tooltips": with it on, a tooltip window with a 500 ms delay;
@@ -65,26 +77,104 @@ public:
     // the layout document.
     std::vector<const juce::ImageComponent*> getPatchesAndPanels() const;
 
+    // The widgets the layout built, each list in layout order.
+    const juce::OwnedArray<VarnelKnob>& getKnobs() const noexcept { return knobs; }
+    const juce::OwnedArray<VarnelSlider>& getSliders() const noexcept { return sliders; }
+    const juce::OwnedArray<VarnelDropdown>& getDropdowns() const noexcept { return dropdowns; }
+    const juce::OwnedArray<VarnelToggleButton>& getToggleButtons() const noexcept { return toggleButtons; }
+    const juce::OwnedArray<VarnelSelector>& getSelectors() const noexcept { return selectors; }
+    ArpSteps* getArpSteps() const noexcept { return arpSteps.get(); }
+    const std::map<juce::String, juce::Array<juce::Component*>>& getGroups() const noexcept { return groups; }
+    const std::map<juce::String, juce::StringPairArray>& getStyles() const noexcept { return styles; }
+
+    // The widgets the refresh and the handlers reach by their layout name;
+    // null where the layout built none of that name.
+    struct References
+    {
+        VarnelKnob *cutoff = nullptr, *resonance = nullptr, *drive = nullptr, *phase = nullptr,
+                   *vibFreq = nullptr, *fLfoFreq = nullptr, *mLfoFreq = nullptr, *filterEnvMod = nullptr,
+                   *fLfoDepth = nullptr, *vibDepth = nullptr, *level = nullptr, *w3Level = nullptr,
+                   *unisonSpread = nullptr, *aSteps = nullptr, *cutoff2 = nullptr, *resonance2 = nullptr,
+                   *drive2 = nullptr;
+        VarnelSlider* unisonPanningSpread = nullptr;
+        VarnelToggleButton *modulation14 = nullptr, *modulation58 = nullptr, *enableLimiter = nullptr,
+                           *edit = nullptr, *aEdit = nullptr, *unisonMode = nullptr, *aSwitch1 = nullptr,
+                           *aSwitch2 = nullptr, *aEditV = nullptr, *aEdit1 = nullptr, *aEdit2 = nullptr,
+                           *enableDelay = nullptr, *enableChorus = nullptr, *enableDistortion = nullptr,
+                           *enableFilter = nullptr, *enableFilter2 = nullptr, *showTuning = nullptr;
+        VarnelDropdown *pitchWheelRangeUp = nullptr, *pitchWheelRangeDown = nullptr, *polyphony = nullptr;
+        VarnelSelector *program = nullptr, *bank = nullptr, *aPreset = nullptr;
+
+        // The reference of that layout name, whatever its kind; null for a
+        // name that is no reference or one the layout did not fill.
+        juce::Component* find (const juce::String& name) const;
+        // Fills the reference of the widget's name, when it has one.
+        void remember (VarnelKnob&);
+        void remember (VarnelSlider&);
+        void remember (VarnelToggleButton&);
+        void remember (VarnelDropdown&);
+        void remember (VarnelSelector&);
+    };
+    const References& getReferences() const noexcept { return references; }
+
     //==========================================================================
     // Slider::Listener
     void sliderValueChanged (juce::Slider*) override {}
+    void sliderDragStarted (juce::Slider*) override {}
+    void sliderDragEnded (juce::Slider*) override {}
+
+    // VarnelDropdown::Listener
+    void dropdownChanged (VarnelDropdown*) override {}
+
+    // VarnelSelector::Listener
+    void selectorChanged (VarnelSelector*) override {}
 
     // Button::Listener
     void buttonClicked (juce::Button*) override {}
     void buttonStateChanged (juce::Button*) override {}
 
+    // ArpSteps::Listener
+    void stepsChanged (ArpSteps*) override {}
+
+    // VarnelToggleButton::SelectedListener
+    void buttonSelected (VarnelToggleButton*) override {}
+
     // Timer
     void timerCallback() override;
 
-private:
+    // The embedded layout document, parsed afresh (the reader writes style
+    // attributes into its tree).
     static std::unique_ptr<juce::XmlElement> parseLayoutDocument();
+
+private:
     juce::PropertiesFile& settings() const;
     void applySize();
 
     VarnelAudioProcessor& processor;
 
+    // The widget reader of each element kind.
+    void readStyle (const juce::XmlElement& e);
+    void applyStyles (juce::XmlElement& e) const;
+    void readPanel (juce::XmlElement& e, juce::Component& parent, bool dark);
+    void readPatch (const juce::XmlElement& e, juce::Component& parent);
+    void readArpeggiatorSteps (const juce::XmlElement& e, juce::Component& parent);
+    void readKnob (const juce::XmlElement& e, juce::Component& parent);
+    void readSlider (const juce::XmlElement& e, juce::Component& parent);
+    void readDropdown (const juce::XmlElement& e, juce::Component& parent);
+    void readButton (const juce::XmlElement& e, juce::Component& parent);
+    void readSelector (const juce::XmlElement& e, juce::Component& parent);
+    void deleteWidgets();
+
     juce::Component content;
     juce::ImageComponent background;
+
+    std::unique_ptr<ArpSteps> arpSteps;
+    juce::OwnedArray<VarnelKnob> knobs;
+    juce::OwnedArray<VarnelSlider> sliders;
+    juce::OwnedArray<VarnelDropdown> dropdowns;
+    juce::OwnedArray<VarnelToggleButton> toggleButtons;
+    juce::OwnedArray<VarnelSelector> selectors;
+    References references;
 
     juce::ImageComponent osc2NoisePatch, osc3NoisePatch, super7Patch;
     juce::ImageComponent arpeggiatorPanel, chorusPanel, limiterPanel, distortionPanel,

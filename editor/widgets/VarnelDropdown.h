@@ -92,6 +92,8 @@ public:
     static std::optional<WaveName> waveName (const juce::String& itemText);
 
     //==========================================================================
+    int parameterIndex = -1;               // written by the layout reader
+    int attributeIndex = -1;
     VarnelTextButton textButton;           // the face: "-" until an item is selected
     juce::StringArray items;
     int selectedIndex = -1;                // read by owners; set through setSelectedIndex

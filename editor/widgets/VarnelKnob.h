@@ -49,6 +49,8 @@ public:
     juce::String valueText;    // the owner repaints after changing it
     float monitorValue = -1.0f; // arc position 0..1; negative: the arc follows the value
     bool springBack = false;
+    int knobWidth = 0;         // from the layout; nothing reads them
+    int knobHeight = 0;
     const bool isWheel;
     const bool bipolar;
     const bool hiRes;

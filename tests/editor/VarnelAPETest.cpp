@@ -293,11 +293,12 @@ TEST_F (Editor, BackgroundAndContentLetClicksThrough)
     EXPECT_FALSE (children);
 }
 
-TEST_F (Editor, PanelsAndPatchesStartHidden)
+// The first filter's panel is the one the main view starts with.
+TEST_F (Editor, PanelsAndPatchesStartHiddenButTheFirstFilter)
 {
     const auto editor = openEditor();
     for (const auto* component : editor->getPatchesAndPanels())
-        EXPECT_FALSE (component->isVisible()) << component->getName();
+        EXPECT_EQ (component->isVisible(), component->getName() == "filter1") << component->getName();
 }
 
 TEST_F (Editor, LayoutReaderPlacesPanelsAndPatchesByTheirPictures)
@@ -310,6 +311,8 @@ TEST_F (Editor, LayoutReaderPlacesPanelsAndPatchesByTheirPictures)
                                         "<Panel Name=\"nowhere\" X=\"1\" Y=\"1\"/>"
                                         "<Patch Name=\"Super7\" X=\"30\" Y=\"40\"/>"
                                         "</GUI>");
+    // On an empty content, as a build starts, so that only this document places anything.
+    editor->getContent().removeAllChildren();
     editor->readLayoutElements (*layout, editor->getContent());
 
     std::map<juce::String, const juce::ImageComponent*> byName;
