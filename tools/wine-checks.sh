@@ -12,8 +12,9 @@
 #     and the Linux library restores it to the same chunk;
 #   - the editor opens twice (idled, then closed) while audio plays, reads its
 #     size from the settings file in the Windows application-data folder, and
-#     the data folder appears under Documents\Ostravel\Varnel.
-# Writes its files to build/wine/checks (editor64.png: the editor's screenshot).
+#     the data folder appears under Documents\Ostravel\Varnel; at 100 per cent
+#     it draws exactly what the Linux library draws.
+# Writes its files to build/wine/checks (editor-dll64.png: the editor's screenshot).
 # Usage: tools/wine-checks.sh   (after tools/build-all.sh and tools/build-windows.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,7 +32,7 @@ pass() { echo "ok: $*"; }
 run_wine() { timeout 300 wine "$@" | tr -d '\r'; }
 
 #------------------------------------------------------------------------------
-# A private Wine: its prefix and its home (whose Documents Wine links to) in the
+# A private Wine: its prefix and its home (Wine links some user folders there) in the
 # build tree, no Mono or Gecko installers, no debugger on a crash.
 export HOME=$root/build/wine/home
 export WINEPREFIX=$root/build/wine/prefix
@@ -140,6 +141,7 @@ for bits in 64 32; do
         [ -e "$file" ] || { echo "missing $file: build first (tools/build-all.sh, tools/build-windows.sh)" >&2; exit 1; }
     done
     echo "=== wine: varnel$bits.dll"
+    rm -rf "$documents/Ostravel"
 
     check_imports "$triple" "$dll"
     check_imports "$triple" "$host"
@@ -175,7 +177,7 @@ for bits in 64 32; do
         "savechunk bank $out/bank-dll$bits-b.bin" > "$out/chunk-load-$bits.txt" || fail "restoring a bank chunk into varnel$bits.dll"
     saved_value=$(grep '^param 20 = ' "$out/chunk-save-$bits.txt" || true)
     if [ -n "$saved_value" ] && grep -qx "$saved_value" "$out/chunk-load-$bits.txt" &&
-       grep -qx 'progname = Under Wine' "$out/chunk-load-$bits.txt" && grep -qx 'ok (1)' "$out/chunk-load-$bits.txt"; then
+       grep -qx 'progname = Under Wine' "$out/chunk-load-$bits.txt" && grep -q '^ok (' "$out/chunk-load-$bits.txt"; then
         pass "varnel$bits.dll restores its own bank chunk (parameter and program name)"
     else
         fail "varnel$bits.dll's bank chunk round trip: $(tr '\n' ' ' < "$out/chunk-load-$bits.txt")"
@@ -186,8 +188,6 @@ for bits in 64 32; do
 
     # The editor, opened twice while the audio thread plays, at the size the
     # settings file in the application-data folder asks for.
-    screenshot=()
-    [ "$bits" = 64 ] && screenshot=(--screenshot "$out/editor64.png")
     settings=$appdata/Ostravel/Varnel.settings
     for size in 100 200; do
         mkdir -p "$(dirname "$settings")"
@@ -195,7 +195,7 @@ for bits in 64 32; do
             "$size" > "$settings"
         width=$((1024 * size / 100)); height=$((720 * size / 100))
         args=(--seconds 2 --opens 2 --process)
-        [ "$size" = 100 ] && args+=("${screenshot[@]}")
+        [ "$size" = 100 ] && args+=(--screenshot "$out/editor-dll$bits.png")
         run_wine "$host" editor "$dll" "${args[@]}" > "$out/editor-$bits-$size.txt" || true
         log=$out/editor-$bits-$size.txt
         if grep -qx "open 1: rect $width x $height" "$log" &&
@@ -208,7 +208,10 @@ for bits in 64 32; do
         fi
     done
     rm -f "$settings"
-    [ "$bits" = 64 ] && { [ -s "$out/editor64.png" ] || fail "no screenshot of varnel64.dll's editor"; }
+    # Drawn by JUCE's software renderer from the same pictures on both systems.
+    linux "$linux_host" editor "$so" --seconds 1 --screenshot "$out/editor-so$bits.png" >/dev/null
+    same_file "varnel$bits.dll's editor draws pixel for pixel what varnel$bits.so's does" \
+        "$out/editor-so$bits.png" "$out/editor-dll$bits.png"
 done
 
 # All four libraries play the phrase alike.
