@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-jobs=$(nproc 2>/dev/null || echo 4)
+jobs=${VARNEL_BUILD_JOBS:-$(nproc 2>/dev/null || echo 4)}
 
 for bits in 64 32; do
     case $bits in
