@@ -4,7 +4,7 @@ set(CMAKE_CXX_COMPILER ${VARNEL_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${VARNEL_MINGW_TRIPLE}-windres)
 
 set(CMAKE_C_FLAGS_INIT "${VARNEL_ARCH_FLAGS}")
-set(CMAKE_CXX_FLAGS_INIT "${VARNEL_ARCH_FLAGS}")
+set(CMAKE_CXX_FLAGS_INIT "${VARNEL_ARCH_FLAGS} ${VARNEL_CXX_ARCH_FLAGS}")
 
 # The compiler's own runtime (libgcc, libstdc++, winpthread) goes inside every
 # binary, so a DLL or the test host needs nothing beside Windows itself.

@@ -3,6 +3,7 @@
 # Windows, on a private Xvfb with a private Wine prefix and home in
 # build/wine (crash dialogs off: a crash ends the program and fails its check).
 # For each of varnel64.dll and varnel32.dll:
+#   - the engine's unit tests, built for Windows, pass;
 #   - the DLL and the host import only Windows system libraries, and the DLL
 #     exports VSTPluginMain (and `main` for 32-bit) and nothing else;
 #   - its identity (every parameter and program) is what the Linux library of
@@ -137,11 +138,18 @@ for bits in 64 32; do
     host=build/win$bits/tools/vsthost/vsthost.exe
     so=build/varnel$bits/varnel$bits.so
     linux_host=build/varnel$bits/tools/vsthost/vsthost
-    for file in "$dll" "$host" "$so" "$linux_host"; do
+    for file in "$dll" "$host" "build/win$bits/tests/engine_tests.exe" "$so" "$linux_host"; do
         [ -e "$file" ] || { echo "missing $file: build first (tools/build-all.sh, tools/build-windows.sh)" >&2; exit 1; }
     done
     echo "=== wine: varnel$bits.dll"
     rm -rf "$documents/Ostravel"
+
+    tests=build/win$bits/tests/engine_tests.exe
+    if run_wine "$tests" --gtest_brief=1 > "$out/engine-tests-$bits.txt" 2>&1; then
+        pass "the engine's tests pass as a $bits-bit Windows program ($(grep -o '[0-9]* tests' "$out/engine-tests-$bits.txt" | tail -n 1))"
+    else
+        fail "the engine's tests as a $bits-bit Windows program: $(grep -E '^\[  FAILED|Unhandled' "$out/engine-tests-$bits.txt" | head -n 5 | tr '\n' ' ')"
+    fi
 
     check_imports "$triple" "$dll"
     check_imports "$triple" "$host"
