@@ -1,9 +1,52 @@
 # JUCE's modules, compiled once per architecture into one static library that
 # the plug-in, the processor tests and the tools share.
 
-# Debian's version file refuses 32-bit projects; the package itself serves both
-# (its juceaide is a build-machine tool), so load its config directly there.
-if(VARNEL_BITS EQUAL 64)
+set(_juce_modules juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
+                  juce_audio_basics juce_audio_processors juce_audio_plugin_client)
+
+if(WIN32)
+    # JUCE 7.0.5 needs small fixes under mingw-w64. They are applied to a copy
+    # of Debian's modules in the build tree (made afresh when a patch changes);
+    # the installed modules stay untouched.
+    file(GLOB _juce_config /usr/lib/*-linux-gnu/cmake/JUCE-7.0.5/JUCEConfig.cmake)
+    list(GET _juce_config 0 _juce_config)
+    get_filename_component(_juce_cmake_dir ${_juce_config} DIRECTORY)
+    file(GLOB _juce_patches ${CMAKE_SOURCE_DIR}/cmake/juce-patches/*.patch)
+    list(SORT _juce_patches)
+    set(_juce_patch_text "")
+    foreach(_patch IN LISTS _juce_patches)
+        file(READ ${_patch} _text)
+        string(APPEND _juce_patch_text "${_text}")
+    endforeach()
+    string(SHA1 _juce_patch_hash "${_juce_patch_text}")
+    set(_juce_copy ${CMAKE_BINARY_DIR}/juce-modules)
+    set(_juce_stamp ${_juce_copy}/.patched-${_juce_patch_hash})
+    if(NOT EXISTS ${_juce_stamp})
+        file(REMOVE_RECURSE ${_juce_copy})
+        file(MAKE_DIRECTORY ${_juce_copy})
+        foreach(_module IN LISTS _juce_modules)
+            file(COPY /usr/share/juce/modules/${_module} DESTINATION ${_juce_copy})
+        endforeach()
+        foreach(_patch IN LISTS _juce_patches)
+            execute_process(COMMAND patch -p1 --forward --batch -i ${_patch}
+                            WORKING_DIRECTORY ${_juce_copy} RESULT_VARIABLE _failed OUTPUT_VARIABLE _out ERROR_VARIABLE _out)
+            if(_failed)
+                message(FATAL_ERROR "JUCE patch ${_patch} does not apply:\n${_out}")
+            endif()
+        endforeach()
+        file(TOUCH ${_juce_stamp})
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_juce_patches})
+
+    include(${_juce_cmake_dir}/JUCEModuleSupport.cmake)
+    include(${_juce_cmake_dir}/JUCEUtils.cmake)
+    foreach(_module IN LISTS _juce_modules)
+        juce_add_module(${_juce_copy}/${_module} ALIAS_NAMESPACE juce)
+    endforeach()
+    set(JUCE_MODULES_DIR ${_juce_copy})
+elseif(VARNEL_BITS EQUAL 64)
+    # Debian's version file refuses 32-bit projects; the package itself serves
+    # both (its juceaide is a build-machine tool), so load its config directly there.
     find_package(JUCE 7.0.5 CONFIG REQUIRED)
 else()
     file(GLOB _juce_config /usr/lib/*-linux-gnu/cmake/JUCE-7.0.5/JUCEConfig.cmake)
@@ -16,6 +59,14 @@ find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(Threads REQUIRED)
 
+if(WIN32)
+    # Debian's module support links juce_core to a bare "z", meaning the
+    # system's zlib; on Windows that is the one built for the target.
+    get_target_property(_core_libraries juce_core INTERFACE_LINK_LIBRARIES)
+    list(TRANSFORM _core_libraries REPLACE "^z$" "ZLIB::ZLIB")
+    set_target_properties(juce_core PROPERTIES INTERFACE_LINK_LIBRARIES "${_core_libraries}")
+endif()
+
 add_library(varnel_juce STATIC)
 target_link_libraries(varnel_juce
     PRIVATE
@@ -27,7 +78,7 @@ target_link_libraries(varnel_juce
         juce::juce_audio_basics
         juce::juce_audio_processors
     PUBLIC
-        ZLIB::ZLIB PNG::PNG JPEG::JPEG Threads::Threads ${CMAKE_DL_LIBS} rt)
+        ZLIB::ZLIB PNG::PNG JPEG::JPEG Threads::Threads ${CMAKE_DL_LIBS} $<$<NOT:$<BOOL:${WIN32}>>:rt>)
 
 target_compile_definitions(varnel_juce PUBLIC
     JUCE_WEB_BROWSER=0

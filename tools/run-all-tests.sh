@@ -2,7 +2,8 @@
 # Installs what is missing, builds both architectures and runs every test of
 # both, then the engine tests once more under the address and
 # undefined-behaviour sanitizers, the processor tests under the thread
-# sanitizer, and fuzzes each reader for a bounded time.
+# sanitizer, fuzzes each reader for a bounded time, and last cross-builds the
+# Windows libraries and proves them under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -46,5 +47,24 @@ TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 
 echo "=== fuzzing the readers"
 fuzz/run-fuzzers.sh "${VARNEL_FUZZ_SECONDS:-60}" || status=1
+
+# The Windows libraries come last, so the Linux results above arrive no later
+# than before. Only a machine where mingw-w64 or Wine could not be installed
+# skips them, and says so.
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v i686-w64-mingw32-g++-posix >/dev/null &&
+   command -v wine >/dev/null; then
+    echo "=== Windows: cross build"
+    if tools/build-windows.sh; then
+        echo "=== Windows: checks under Wine"
+        tools/wine-checks.sh || status=1
+    else
+        status=1
+    fi
+else
+    echo "##########################################################################" >&2
+    echo "## WINDOWS BUILD SKIPPED: mingw-w64 (posix) or wine is not installed,   ##" >&2
+    echo "## so varnel64.dll and varnel32.dll were neither built nor checked.     ##" >&2
+    echo "##########################################################################" >&2
+fi
 
 exit $status

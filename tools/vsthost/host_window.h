@@ -1,6 +1,7 @@
-// The host's own X11 window that a plug-in's editor is opened into: a plain
-// top-level window, the events of the host's own connection, and screenshots.
-// Linux only.
+// The host's own window that a plug-in's editor is opened into: a plain
+// top-level window, the events of the host's own thread or connection, and
+// screenshots. An X11 window on Linux (host_window_x11.cpp), a Win32 one on
+// Windows (host_window_win32.cpp).
 #pragma once
 
 #include <cstdint>
@@ -14,9 +15,9 @@ struct HostWindowSize {
 
 class HostWindow {
 public:
-    // Opens its own connection to the server DISPLAY names. Without the error
-    // handler an X error ends the process through Xlib's default handler, as
-    // in a host that installs none.
+    // On X11, opens its own connection to the server DISPLAY names. Without the
+    // error handler an X error ends the process through Xlib's default handler,
+    // as in a host that installs none. Windows has no such errors.
     explicit HostWindow(bool installErrorHandler);
     ~HostWindow();
     HostWindow(const HostWindow&) = delete;
@@ -26,10 +27,11 @@ public:
     void show(int width, int height);
     void resize(int width, int height);
 
-    // The X window id, as effEditOpen wants it.
+    // The X window id or the HWND, as effEditOpen wants it.
     void* handle() const;
 
-    // Handles what has arrived on the host's own connection.
+    // Handles what has arrived on the host's own connection, or dispatches the
+    // messages queued for this thread's windows (the editor's among them).
     void processEvents();
 
     // The size of the editor's window inside ours (its first child), or 0 x 0.
@@ -38,7 +40,7 @@ public:
     // The window's contents, children included, as an RGB PNG file.
     HostWindowSize saveScreenshot(const std::string& path) const;
 
-    // X errors the handler has seen, from any connection of the process.
+    // X errors the handler has seen, from any connection of the process (0 on Windows).
     static int errorCount();
 
 private:

@@ -1,4 +1,4 @@
-// Owns one dlopen handle.
+// Owns one loaded library: a dlopen handle, or an HMODULE on Windows.
 #pragma once
 
 #include <string>

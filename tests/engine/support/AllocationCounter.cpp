@@ -27,9 +27,24 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
         ++allocations;
     const auto align = (std::size_t) alignment;
     const std::size_t rounded = (size + align - 1) / align * align;
+   #ifdef _WIN32
+    // The Windows C runtime has no aligned_alloc; its aligned blocks need
+    // their own release function.
+    if (void* p = _aligned_malloc (rounded == 0 ? align : rounded, align))
+   #else
     if (void* p = std::aligned_alloc (align, rounded == 0 ? align : rounded))
+   #endif
         return p;
     throw std::bad_alloc();
+}
+
+void releaseAligned (void* p) noexcept
+{
+   #ifdef _WIN32
+    _aligned_free (p);
+   #else
+    std::free (p);
+   #endif
 }
 } // namespace
 
@@ -66,16 +81,16 @@ void* operator new[] (std::size_t size, std::align_val_t alignment, const std::n
 {
     return operator new (size, alignment, tag);
 }
-void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { releaseAligned (p); }
+void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { releaseAligned (p); }
 void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { releaseAligned (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { releaseAligned (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { releaseAligned (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { releaseAligned (p); }
 
 namespace testing_support
 {

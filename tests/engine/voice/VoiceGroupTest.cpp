@@ -1,3 +1,4 @@
+#include "engine/support/AlignedFloats.h"
 #include "engine/support/EngineTestSupport.h"
 #include "engine/support/Spectrum.h"
 #include "filters/FilterShapes.h"
@@ -10,6 +11,7 @@
 #include <vector>
 
 using namespace tulvo;
+using testing_support::AlignedFloats;
 using testing_support::EngineFixture;
 
 using PlayingEngine = testing_support::DefaultProgramEngine;
@@ -28,7 +30,7 @@ TEST (VoiceGroup, AKilledLaneEndsAtExactZeroAndLeavesTheOthersAlone)
 
     killed.synth->groups[0].fade[1] = kFadeSamples;
     constexpr int kSamples = 600;
-    std::vector<float> a (4 * kSamples), b (4 * kSamples);
+    AlignedFloats a (4 * kSamples), b (4 * kSamples);
     killed.synth->groups[0].render (a.data(), kSamples);
     untouched.synth->groups[0].render (b.data(), kSamples);
 
@@ -106,7 +108,7 @@ TEST (VoiceGroup, AKilledLaneFadesLinearlyByOne512thPerSample)
     killed.synth->groups[0].fade[lane] = kFadeSamples;
 
     constexpr int kSamples = 512;
-    std::vector<float> a (4 * kSamples), b (4 * kSamples);
+    AlignedFloats a (4 * kSamples), b (4 * kSamples);
     // In pieces, as the render loop cuts them at ticks: the count carries on.
     for (int done = 0; done < kSamples; done += 100)
     {
@@ -133,7 +135,7 @@ TEST (VoiceGroup, AKilledLaneFadesLinearlyByOne512thPerSample)
 TEST (VoiceGroup, TheChainScalesToFullScaleAndPutsTheAmplifierWhereFilterAfterAmpSays)
 {
     constexpr int kSamples = 256;
-    std::vector<float> heard[2];
+    AlignedFloats heard[2];
     for (bool afterAmp : { false, true })
     {
         PlayingEngine e;
@@ -163,7 +165,7 @@ TEST (VoiceGroup, TheChainScalesToFullScaleAndPutsTheAmplifierWhereFilterAfterAm
         auto bank = std::make_unique<OscillatorBank> (group.oscillators);
         auto filter = std::make_unique<VoiceFilter> (group.filter1);
         LaneRamp drive = group.drive1Gain, makeUp = group.drive1MakeUp;
-        std::vector<float> expected (4 * kSamples);
+        AlignedFloats expected (4 * kSamples);
         bank->render (expected.data(), kSamples, group.laneMask, OscillatorSettings::from (g), nullptr);
         const auto amplify = [&] {
             for (int i = 0; i < kSamples; ++i)
@@ -178,7 +180,7 @@ TEST (VoiceGroup, TheChainScalesToFullScaleAndPutsTheAmplifierWhereFilterAfterAm
         if (! afterAmp)
             amplify();
 
-        std::vector<float> out (4 * kSamples);
+        AlignedFloats out (4 * kSamples);
         group.render (out.data(), kSamples);
         for (std::size_t i = 0; i < out.size(); ++i)
             ASSERT_FLOAT_EQ (out[i], expected[i]) << "Filter After Amp " << afterAmp << ", value " << i;
