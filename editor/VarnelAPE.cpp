@@ -162,7 +162,3 @@ void VarnelAPE::applyTooltipSetting()
     else
         tooltipWindow->setMillisecondsBeforeTipAppears (tooltipDelayMs);
 }
-
-//==============================================================================
-// The refresh of what the panel shows arrives with the widgets it refreshes.
-void VarnelAPE::timerCallback() {}
