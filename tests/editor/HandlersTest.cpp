@@ -1,5 +1,6 @@
 #include "editor/support/EditorFixture.h"
 #include "editor/support/HostRecorder.h"
+#include "editor/support/RepaintRecorder.h"
 #include "editor/support/WidgetLookup.h"
 #include "editor/widgets/support/WidgetTestSupport.h"
 
@@ -49,6 +50,26 @@ TEST_F (Handlers, TurningAKnobSendsTheHostOneGestureOfChanges)
     EXPECT_GT (parameter ("Resonance"), 0);
     EXPECT_EQ (parameter ("Resonance"), (int) knob.getValue());
     EXPECT_EQ (knob.valueText, processor->getParameterText (index));
+}
+
+TEST_F (Handlers, TurningAKnobRepaintsThatKnobOnly)
+{
+    editor->timerCallback();
+    auto& knob = knobNamed (*editor, "Cutoff");
+    auto& repaints = RepaintRecorder::attachTo (editor->getContent());
+    repaints.clear();
+
+    const juce::Point<float> start { 25.0f, 20.0f };
+    press (knob, start, leftButton);
+    drag (knob, start, start.translated (0.0f, 40.0f), leftButton);
+    release (knob, start, start.translated (0.0f, 40.0f), leftButton);
+    editor->timerCallback();
+
+    const auto area = editor->getContent().getLocalArea (&knob, knob.getLocalBounds());
+    ASSERT_FALSE (repaints.areas.empty());
+    EXPECT_FALSE (repaints.wholeComponent);
+    for (const auto& a : repaints.areas)
+        EXPECT_TRUE (area.contains (a)) << a.toString() << " outside " << area.toString();
 }
 
 TEST_F (Handlers, AttributesAndWheelsSendNothingToTheHost)

@@ -1,5 +1,6 @@
 #include "editor/support/EditorFixture.h"
 #include "editor/support/HostRecorder.h"
+#include "editor/support/RepaintRecorder.h"
 #include "editor/support/WidgetLookup.h"
 
 #include "ParameterNormalisation.h"
@@ -292,5 +293,53 @@ TEST_F (Refresh, TheLimiterMeterIsStoredAsTheEnableLimiterLevel)
     EXPECT_EQ (button.level, (float) processor->getLimiterMeter());
     EXPECT_FALSE (std::isnan (button.level));
 }
+
+class RefreshRepaints : public EditorFixture, public testing::WithParamInterface<const char*> {};
+
+// Audio running, nothing changing: once the panel shows the program, a tick
+// repaints nothing at all; a value the host changes repaints its knob only.
+TEST_P (RefreshRepaints, OnlyWhatChanged)
+{
+    settings().setValue ("GUISize", GetParam());
+    const auto editor = openEditor();
+    processor->prepareToPlay (44100.0, 256);
+    juce::AudioBuffer<float> audio (2, 256);
+    juce::MidiBuffer midi;
+    auto block = [&] {
+        midi.clear();
+        processor->processBlock (audio, midi);
+    };
+
+    for (int i = 0; i < 4; ++i)
+    {
+        block();
+        editor->timerCallback();
+    }
+
+    auto& repaints = RepaintRecorder::attachTo (editor->getContent());
+    repaints.clear();
+    for (int i = 0; i < 20; ++i)
+    {
+        block();
+        editor->timerCallback();
+    }
+    EXPECT_TRUE (repaints.nothing()) << repaints.areas.size() << " repaints, the first at "
+                                     << (repaints.areas.empty() ? juce::String() : repaints.areas[0].toString());
+
+    const int index = tulvo::findParameterIndex ("Resonance");
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    processor->setParameter (index, normalizeParameter (90, *tulvo::parameterDescriptors[index]));
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    editor->timerCallback();
+
+    auto& resonance = knobNamed (*editor, "Resonance");
+    const auto knob = editor->getContent().getLocalArea (&resonance, resonance.getLocalBounds());
+    ASSERT_FALSE (repaints.areas.empty());
+    EXPECT_FALSE (repaints.wholeComponent);
+    for (const auto& area : repaints.areas)
+        EXPECT_TRUE (knob.contains (area)) << area.toString() << " outside " << knob.toString();
+}
+
+INSTANTIATE_TEST_SUITE_P (Sizes, RefreshRepaints, testing::Values ("100", "200"));
 
 } // namespace
