@@ -133,6 +133,11 @@ public:
     // "<wave>" entry or a wave-bank member.
     void setWaveform (int oscillator, int item);
 
+    // The right button's menus: the program menu anywhere but over the
+    // arpeggiator panel, whose own menu is the arpeggio menu.
+    virtual void showProgramMenu();
+    virtual void showArpeggioMenu();
+
     bool isShowingStatistics() const noexcept { return showStatistics; }
     int getPolyphonyFlash() const noexcept { return polyphonyFlash; }
 

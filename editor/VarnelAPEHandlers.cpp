@@ -333,9 +333,22 @@ void VarnelAPE::stepsChanged (ArpSteps* steps)
 }
 
 //==============================================================================
-// The program and arpeggio menus arrive with their own code; until then a
-// right click opens nothing.
-void VarnelAPE::mouseDown (const juce::MouseEvent&) {}
+// The editor hears the mouse of everything inside the content.
+void VarnelAPE::mouseDown (const juce::MouseEvent& e)
+{
+    if (! e.mods.isRightButtonDown())
+        return;
+
+    const auto* clicked = e.eventComponent;
+    if (clicked != nullptr && (clicked == &arpeggiatorPanel || clicked->getParentComponent() == &arpeggiatorPanel))
+        showArpeggioMenu();
+    else
+        showProgramMenu();
+}
+
+// The menus themselves arrive with their own code.
+void VarnelAPE::showProgramMenu() {}
+void VarnelAPE::showArpeggioMenu() {}
 
 bool VarnelAPE::keyPressed (const juce::KeyPress& key)
 {

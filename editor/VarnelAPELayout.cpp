@@ -235,7 +235,6 @@ void VarnelAPE::readPanel (juce::XmlElement& e, juce::Component& parent, bool da
         return;
 
     auto& component = *panel->component;
-    component.addMouseListener (this, true);
     component.removeAllChildren();
 
     const int x = attr::integer (e, "X"), y = attr::integer (e, "Y");

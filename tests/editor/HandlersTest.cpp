@@ -318,6 +318,74 @@ TEST_F (Handlers, TheProgramAndArpeggioSelectorsSelectAndRefreshAtOnce)
     EXPECT_EQ (host.displayUpdates, 1);
 }
 
+TEST_F (Handlers, ChoosingABankRefillsTheProgramListOnItsCurrentProgram)
+{
+    const auto banks = home.dataFolder().getChildFile ("Banks");
+    ASSERT_TRUE (banks.getChildFile ("First").createDirectory());
+    ASSERT_TRUE (banks.getChildFile ("Second").getChildFile ("001.xml").create());
+    ASSERT_TRUE (banks.getChildFile ("Second").getChildFile ("001.xml").replaceWithText ("<VarnelProgram Name=\"Deep\"/>"));
+    ASSERT_TRUE (banks.getChildFile ("Second").getChildFile ("128.xml").replaceWithText ("<VarnelProgram Name=\"Last\"/>"));
+    editor.reset();
+    restartProcessor();
+    ASSERT_EQ (processor->banks.size(), 2);
+    editor = openEditor();
+    processor->setCurrentProgram (9);
+    editor->timerCallback();
+
+    HostRecorder host (*processor);
+    auto& bank = *editor->getReferences().bank;
+    choose (bank.dropdown, 1);
+
+    EXPECT_EQ (processor->currentBank.load(), 1);
+    const auto& programs = editor->getReferences().program->dropdown;
+    ASSERT_EQ (programs.items.size(), 128);
+    EXPECT_EQ (programs.items[0], "001. Deep");
+    EXPECT_EQ (programs.items[127], "128. Last");
+    EXPECT_EQ (programs.selectedIndex, 0);
+    EXPECT_EQ (editor->getReferences().program->getText(), "001. Deep");
+    EXPECT_EQ (bank.getText(), "Second");
+    EXPECT_EQ (host.displayUpdates, 1);
+}
+
+struct MenuCounter : VarnelAPE
+{
+    using VarnelAPE::VarnelAPE;
+    void showProgramMenu() override { ++programMenus; }
+    void showArpeggioMenu() override { ++arpeggioMenus; }
+    int programMenus = 0, arpeggioMenus = 0;
+};
+
+TEST_F (Handlers, TheRightButtonOpensTheArpeggioMenuOverTheArpeggiatorPanelAndTheProgramMenuElsewhere)
+{
+    editor.reset();
+    MenuCounter counter (*processor);
+    auto& arpeggiator = const_cast<juce::Component&> (patchOrPanel (counter, "arpeggiator"));
+
+    const struct
+    {
+        juce::Component* clicked;
+        juce::ModifierKeys buttons;
+        int program, arpeggio;
+    } cases[] = {
+        { &knobNamed (counter, "A Steps"), rightButton, 0, 1 },
+        { &arpeggiator, rightButton, 0, 1 },
+        { &knobNamed (counter, "Cutoff"), rightButton, 1, 0 },
+        { &dropdownNamed (counter, "Polyphony"), with (rightButton, juce::ModifierKeys::shiftModifier), 1, 0 },
+        { &counter, rightButton, 1, 0 },
+        { &knobNamed (counter, "A Steps"), leftButton, 0, 0 },
+        { &knobNamed (counter, "Cutoff"), middleButton, 0, 0 },
+    };
+    ASSERT_EQ (knobNamed (counter, "A Steps").getParentComponent(), &arpeggiator);
+
+    for (const auto& c : cases)
+    {
+        counter.programMenus = counter.arpeggioMenus = 0;
+        counter.mouseDown (mouseAt (*c.clicked, { 3.0f, 3.0f }, c.buttons));
+        EXPECT_EQ (counter.programMenus, c.program) << c.clicked->getName();
+        EXPECT_EQ (counter.arpeggioMenus, c.arpeggio) << c.clicked->getName();
+    }
+}
+
 struct KeyCase
 {
     int key;
