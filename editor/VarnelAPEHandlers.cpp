@@ -58,7 +58,7 @@ void VarnelAPE::sliderValueChanged (juce::Slider* changed)
         else if (isAttribute (knob->attributeIndex))
             processor.setAttribute (knob->attributeIndex, value);
         else if (knob->isWheel && knob->getName() == "Pitch Bend")
-            processor.pendingPitchWheel.exchange (juce::jlimit (0, 16383, value + 8192));
+            processor.pendingPitchWheel.exchange (juce::jlimit (-8192, 8191, value) + 8192);
         else if (knob->isWheel && knob->getName() == "Modulation")
             processor.pendingModWheel.exchange (juce::jlimit (0, 127, value));
         return;

@@ -176,6 +176,8 @@ void VarnelAPE::refreshToggleButtons()
             value = processor.getAttribute (button->attributeIndex);
         else if (isParameter (button->parameterIndex))
             value = processor.getParameterInt (button->parameterIndex);
+        else if (button->getName() == "A Lock")
+            value = processor.arpLock ? 1 : 0;  // the lock outlives the editor that set it
 
         if (value >= 0)
             button->setToggleState (value != 0, juce::dontSendNotification);

@@ -343,6 +343,8 @@ juce::String VarnelAudioProcessor::getCurrentProgramName() const
 
 juce::String VarnelAudioProcessor::getCurrentProgramLabel() const
 {
+    // Number and name of the same program, whatever another thread selects.
+    const juce::ScopedLock hostEntry (programLock);
     return juce::String (currentProgram + 1).paddedLeft ('0', 3) + ". " + getCurrentProgramName();
 }
 

@@ -277,6 +277,22 @@ TEST_F (Handlers, RoleButtonsSwitchPagesRowsAndPanels)
     EXPECT_EQ (processor->arpLock.load(), lock);
 }
 
+// The lock outlives the editor: a new one shows it from its first tick.
+TEST_F (Handlers, TheArpeggioLockButtonShowsTheProcessorsLock)
+{
+    auto& button = buttonNamed (*editor, "A Lock");
+    button.setToggleState (true, juce::dontSendNotification);
+    editor->buttonClicked (&button);
+    ASSERT_TRUE (processor->arpLock.load());
+
+    editor = openEditor();
+    editor->timerCallback();
+    EXPECT_TRUE (buttonNamed (*editor, "A Lock").getToggleState());
+    processor->arpLock = false;
+    editor->timerCallback();
+    EXPECT_FALSE (buttonNamed (*editor, "A Lock").getToggleState());
+}
+
 TEST_F (Handlers, StepEditorEditsRewriteEveryStepParameterInOrder)
 {
     auto& steps = *editor->getArpSteps();
