@@ -46,6 +46,8 @@ VarnelAPE::VarnelAPE (VarnelAudioProcessor& owner)
     background.setInterceptsMouseClicks (false, false);
     content.setBounds (0, 0, logicalWidth, logicalHeight);
     content.setInterceptsMouseClicks (false, true);
+    // Every widget's right click reaches the context menus, whatever its kind.
+    content.addMouseListener (this, true);
     addAndMakeVisible (content);
     applySize();
 
@@ -57,6 +59,7 @@ VarnelAPE::~VarnelAPE()
 {
     // First of all: no tick may run on a half-destroyed editor.
     stopTimer();
+    content.removeMouseListener (this);
     // The references point into the widget lists; clear them before the
     // lists delete their widgets.
     references = {};
@@ -162,7 +165,3 @@ void VarnelAPE::applyTooltipSetting()
     else
         tooltipWindow->setMillisecondsBeforeTipAppears (tooltipDelayMs);
 }
-
-//==============================================================================
-// The refresh of what the panel shows arrives with the widgets it refreshes.
-void VarnelAPE::timerCallback() {}

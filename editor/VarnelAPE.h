@@ -118,26 +118,56 @@ public:
     const References& getReferences() const noexcept { return references; }
 
     //==========================================================================
+    // Brings every widget in line with the processor; only what differs is
+    // set and repainted, and no listener hears of it.
+    void refresh();
+
+    // Shows the noise patches of oscillators 2 and 3 and the Super7 patch,
+    // or the unison controls it covers, as the program's values ask.
+    void updateVisibility();
+
+    // Shows or hides every component the layout put in the group.
+    void showGroup (const juce::String& name, bool visible);
+
+    // Oscillator 0..2 gets a waveform list's item: a built-in waveform, the
+    // "<wave>" entry or a wave-bank member.
+    void setWaveform (int oscillator, int item);
+
+    // The right button's menus: the program menu anywhere but over the
+    // arpeggiator panel, whose own menu is the arpeggio menu.
+    virtual void showProgramMenu();
+    virtual void showArpeggioMenu();
+
+    bool isShowingStatistics() const noexcept { return showStatistics; }
+    int getPolyphonyFlash() const noexcept { return polyphonyFlash; }
+
+    // Ticks a voice-stolen highlight lasts after the last tick that saw one.
+    static constexpr int polyphonyFlashTicks = 20;
+
+    //==========================================================================
     // Slider::Listener
-    void sliderValueChanged (juce::Slider*) override {}
-    void sliderDragStarted (juce::Slider*) override {}
-    void sliderDragEnded (juce::Slider*) override {}
+    void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
 
     // VarnelDropdown::Listener
-    void dropdownChanged (VarnelDropdown*) override {}
+    void dropdownChanged (VarnelDropdown*) override;
 
     // VarnelSelector::Listener
-    void selectorChanged (VarnelSelector*) override {}
+    void selectorChanged (VarnelSelector*) override;
 
     // Button::Listener
-    void buttonClicked (juce::Button*) override {}
+    void buttonClicked (juce::Button*) override;
     void buttonStateChanged (juce::Button*) override {}
 
     // ArpSteps::Listener
-    void stepsChanged (ArpSteps*) override {}
+    void stepsChanged (ArpSteps*) override;
 
     // VarnelToggleButton::SelectedListener
-    void buttonSelected (VarnelToggleButton*) override {}
+    void buttonSelected (VarnelToggleButton*) override;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
 
     // Timer
     void timerCallback() override;
@@ -164,6 +194,20 @@ private:
     void readButton (const juce::XmlElement& e, juce::Component& parent);
     void readSelector (const juce::XmlElement& e, juce::Component& parent);
     void deleteWidgets();
+
+    // The refresh of each kind of widget.
+    void refreshDropdowns();
+    void refreshKnobs();
+    void refreshSliders();
+    void refreshToggleButtons();
+    void refreshProgramAndBank();
+    void refreshListsAfterRestore();
+    void refreshArpSteps();
+    void refreshMonitorArcs();
+    void refreshMeter();
+    void refreshStatistics();
+    void refreshPolyphonyFlash();
+    void fillProgramSelector();
 
     juce::Component content;
     juce::ImageComponent background;

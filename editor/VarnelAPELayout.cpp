@@ -242,8 +242,6 @@ void VarnelAPE::readPanel (juce::XmlElement& e, juce::Component& parent, bool da
     // A panel inside itself, at any depth, would become its own ancestor.
     if (&component == &parent || component.isParentOf (&parent))
         return;
-
-    component.addMouseListener (this, true);
     component.removeAllChildren();
 
     const int x = attr::integer (e, "X"), y = attr::integer (e, "Y");

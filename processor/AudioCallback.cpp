@@ -378,6 +378,7 @@ void VarnelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         arpWasOn = false;
         midi.addEvent (juce::MidiMessage (0xb0, 123, 0), 0);
     }
+    shownArpStep = synth->arpEnabled ? arpeggiator->displayStep() : -1;
 
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
@@ -423,5 +424,5 @@ bool VarnelAudioProcessor::takeVoiceStealFlag() { return synth->globals.voiceSto
 
 int VarnelAudioProcessor::getArpeggiatorStep() const
 {
-    return synth->arpEnabled ? arpeggiator->displayStep() : -1;
+    return shownArpStep;
 }

@@ -55,6 +55,7 @@ bool VarnelAudioProcessor::loadBankInto (int index, LoadReport& report)
     currentProgram = 0;
     pendingAllSoundOff.exchange (1);
 
+    unfoundWaveProgram = -1;  // new values: every wave is tried again
     loadProgramWaves (report);
     return true;
 }

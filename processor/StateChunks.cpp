@@ -237,6 +237,7 @@ void VarnelAudioProcessor::setStateInformation (const void* data, int sizeInByte
         return;  // a document of some other kind changes nothing
 
     // The restored program sounds at once, not only after the next change.
+    unfoundWaveProgram = -1;  // new values: every wave is tried again
     loadProgramWaves (report);
     statusMessage = report.text();
     stateChanged.exchange (1);
@@ -263,6 +264,7 @@ void VarnelAudioProcessor::setCurrentProgramStateInformation (const void* data, 
         LoadReport report;
         if (restoreCurrentProgram (*program, report))
         {
+            unfoundWaveProgram = -1;  // new values: every wave is tried again
             loadProgramWaves (report);
             statusMessage = report.text();
         }

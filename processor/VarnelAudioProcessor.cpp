@@ -168,6 +168,7 @@ void VarnelAudioProcessor::setCurrentProgram (int index)
         carryArpValuesInto (index, carried);
 
     currentProgram = index;
+    unfoundWaveProgram = -1;
     pendingAllSoundOff.exchange (1);
 
     loadProgramWaves();
@@ -224,6 +225,12 @@ void VarnelAudioProcessor::loadProgramWaves (LoadReport& report)
 
     auto& record = programs[(size_t) currentProgram];
 
+    if (unfoundWaveProgram != currentProgram)
+    {
+        unfoundWaveIds.fill (0);
+        unfoundWaveProgram = currentProgram;
+    }
+
     for (int k = 0; k < kNumWaveSlots; ++k)
     {
         auto& slot = record.waveSets[(size_t) k];
@@ -235,7 +242,7 @@ void VarnelAudioProcessor::loadProgramWaves (LoadReport& report)
         if (kept.path.isNotEmpty() && kept.waveId != id)
             kept = {};
 
-        if (id <= 0 || (slot != nullptr && slot->waveIndex == id))
+        if (id <= 0 || (slot != nullptr && slot->waveIndex == id) || unfoundWaveIds[(size_t) k] == id)
             continue;
 
         // Ids without an entry (6, the editor's file-less entry) load nothing.
@@ -266,7 +273,10 @@ void VarnelAudioProcessor::loadProgramWaves (LoadReport& report)
         }
 
         if (result.outcome != WaveLoader::Outcome::loaded)
+        {
+            unfoundWaveIds[(size_t) k] = id;
             continue;
+        }
 
         // Only the exchange and the deletion of the old set happen inside the
         // lock, so the engine never sees a set being built or freed.
@@ -333,6 +343,8 @@ juce::String VarnelAudioProcessor::getCurrentProgramName() const
 
 juce::String VarnelAudioProcessor::getCurrentProgramLabel() const
 {
+    // Number and name of the same program, whatever another thread selects.
+    const juce::ScopedLock hostEntry (programLock);
     return juce::String (currentProgram + 1).paddedLeft ('0', 3) + ". " + getCurrentProgramName();
 }
 

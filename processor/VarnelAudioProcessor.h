@@ -309,6 +309,9 @@ public:
     bool songPositionKnown = false;  // the host gave a musical position or a time this block
     bool arpWasOn = false;
     RelaxedAtomic<bool> arpLock { false };  // toggled by the editor
+    // The arpeggiator's step as the last block left it, -1 while it is off;
+    // the audio thread posts it so the editor never reads the pattern itself.
+    RelaxedAtomic<int> shownArpStep { -1 };
 
     std::map<int, float> savedArpValues;
 
@@ -321,6 +324,12 @@ public:
 
 private:
     juce::SharedResourcePointer<UserSettings> settings;
+
+    // Wave ids of the current program that its archive did not hold at the
+    // last try, per oscillator (0: none). Asking again would reopen the
+    // archive at every editor refresh; a program change tries them anew.
+    std::array<int, kNumWaveSlots> unfoundWaveIds {};
+    int unfoundWaveProgram = -1;
 
     void loadProgramWaves (LoadReport& report);
     bool loadBankInto (int index, LoadReport& report);

@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -151,6 +155,88 @@ TEST_F (EditorEndToEnd, PaintsItsBackgroundInTheStoredTheme)
     EXPECT_GT (brightness (light.getPixelAt (middle.x, middle.y)), 450);
     EXPECT_LT (brightness (dark.getPixelAt (middle.x, middle.y)), 300);
     EXPECT_GT (brightness (dark.getPixelAt (middle.x, middle.y)), 0);  // painted, not the host's black
+}
+
+// The Resonance knob at 100 per cent, in window pixels, and the parameter
+// it is bound to.
+const juce::Rectangle<int> resonanceKnob { 168, 310, 58, 62 };
+const juce::Rectangle<int> driveKnob { 226, 310, 58, 62 };
+constexpr int resonanceParameter = 23;
+
+// The values of the "automate" lines the host printed for one parameter.
+std::vector<float> automations (const std::string& output, int parameter)
+{
+    std::vector<float> values;
+    std::istringstream lines (output);
+    for (std::string line; std::getline (lines, line);)
+    {
+        std::istringstream words (line);
+        std::string word;
+        int index = -1;
+        float value = 0.0f;
+        if (words >> word && word == "automate" && words >> index >> value && index == parameter)
+            values.push_back (value);
+    }
+    return values;
+}
+
+bool sameArea (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+// The mouse of the private server, driven by xdotool as a user's would be:
+// an upward drag over the Resonance knob once the host says the editor is up.
+TEST_F (EditorEndToEnd, DraggingAKnobChangesTheParameterTheHostSees)
+{
+    if (std::system ("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
+
+    const auto ready = home / "ready";
+    std::thread user ([&] {
+        for (int i = 0; i < 100 && ! std::filesystem::exists (ready); ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        const auto x = std::to_string (resonanceKnob.getCentreX());
+        const int y = resonanceKnob.getCentreY();
+        std::system (("xdotool mousemove " + x + " " + std::to_string (y) + " mousedown 1 sleep 0.1 mousemove " + x
+                      + " " + std::to_string (y - 20) + " sleep 0.1 mousemove " + x + " " + std::to_string (y - 50)
+                      + " sleep 0.1 mouseup 1")
+                         .c_str());
+    });
+
+    int exitCode = -1;
+    const auto output = editor ("--seconds 2.5 --ready '" + ready.string() + "'", &exitCode);
+    user.join();
+
+    EXPECT_EQ (exitCode, 0) << output;
+    const auto values = automations (output, resonanceParameter);
+    ASSERT_FALSE (values.empty()) << output;
+    for (size_t i = 1; i < values.size(); ++i)
+        EXPECT_GT (values[i], values[i - 1]) << output;  // upward only: rising
+    EXPECT_GT (values.back(), 0.1f) << output;
+    EXPECT_TRUE (contains (output, "xErrors: 0")) << output;
+}
+
+TEST_F (EditorEndToEnd, AParameterTheHostSetsMovesTheKnobInTheNextScreenshot)
+{
+    const auto before = home / "before.png", after = home / "after.png";
+    int exitCode = -1;
+    const auto output = editor ("--seconds 1.4 --screenshot-at '0.5:" + before.string() + "' --set-at 0.7:"
+                                    + std::to_string (resonanceParameter) + "=0.9 --screenshot-at '1.1:"
+                                    + after.string() + "'",
+                                &exitCode);
+    ASSERT_EQ (exitCode, 0) << output;
+    EXPECT_TRUE (automations (output, resonanceParameter).empty()) << output;  // the refresh tells the host nothing
+
+    const auto first = loadPng (before), second = loadPng (after);
+    ASSERT_EQ (first.getWidth(), 1024) << output;
+    ASSERT_EQ (second.getWidth(), 1024) << output;
+    EXPECT_FALSE (sameArea (first, second, resonanceKnob));
+    EXPECT_TRUE (sameArea (first, second, driveKnob));
 }
 
 } // namespace

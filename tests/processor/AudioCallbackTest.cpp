@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <vector>
 #include <xmmintrin.h>
@@ -384,6 +386,35 @@ TEST (AudioCallback, TheArpeggiatorPlaysTheHeldKeysOnItsSteps)
     juce::MidiBuffer off;
     f.process (off, 64);
     EXPECT_EQ (messagesOf (off), (std::vector<Stamped> { { 0, { 0xb0, 123, 0 } } }));
+}
+
+// The editor shows the step the last block left, posted by the audio thread;
+// -1 while the arpeggiator is off, also right after it was switched off.
+TEST (AudioCallback, TheArpeggiatorsStepIsPostedForTheEditorAtEveryBlock)
+{
+    CallbackFixture f;
+    EXPECT_EQ (f.processor.getArpeggiatorStep(), -1);
+    f.processor.setParameter (findParameterIndex ("A Enabled"), 1.0f);
+
+    juce::MidiBuffer keys;
+    keys.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 0);
+    f.process (keys, 1000);
+    EXPECT_EQ (f.processor.getArpeggiatorStep(), f.processor.arpeggiator->displayStep());
+    EXPECT_EQ (f.processor.getArpeggiatorStep(), 0);
+
+    std::vector<int> steps;
+    for (int block = 0; block < 30; ++block)
+    {
+        juce::MidiBuffer none;
+        f.process (none, 1000);
+        steps.push_back (f.processor.getArpeggiatorStep());
+    }
+    EXPECT_GT (*std::max_element (steps.begin(), steps.end()), 0);
+
+    f.processor.setParameter (findParameterIndex ("A Enabled"), 0.0f);
+    juce::MidiBuffer off;
+    f.process (off, 64);
+    EXPECT_EQ (f.processor.getArpeggiatorStep(), -1);
 }
 
 // The output scale: the host's samples are the engine's +-32768-scale

@@ -8,6 +8,7 @@
 #include "plugin_host.h"
 #include "text_format.h"
 #include "vst_event_list.h"
+#include "file_io.h"
 
 #include <atomic>
 #include <chrono>
@@ -17,12 +18,30 @@ namespace {
 
 constexpr const char* kUsage =
     "vsthost editor <plugin.so> [--seconds S] [--opens N] [--screenshot FILE.png] [--process] "
-    "[--no-error-handler] [--rate R] [--block N]";
+    "[--no-error-handler] [--rate R] [--block N] [--set-at S:I=V]... [--screenshot-at S:FILE.png]... "
+    "[--ready FILE]";
 
 const std::vector<OptionDefinition> kOptions = {
     {"--seconds"}, {"--opens"}, {"--screenshot"}, {"--process", false}, {"--no-error-handler", false},
-    {"--rate"},    {"--block"},
+    {"--rate"},    {"--block"},    {"--set-at", true, true}, {"--screenshot-at", true, true}, {"--ready"},
 };
+
+// "S:REST": a time in seconds into the first open and what happens then.
+struct TimedAction {
+    double seconds = 0.0;
+    std::string rest;
+    bool done = false;
+};
+
+std::vector<TimedAction> parseTimed(const std::vector<std::string>& texts, const std::string& what) {
+    std::vector<TimedAction> actions;
+    for (const std::string& text : texts) {
+        const size_t colon = text.find(':');
+        if (colon == std::string::npos) throw HostError(what + " " + text + ": expected S:...");
+        actions.push_back({parseNumber(text.substr(0, colon), what, 0.0, 3600.0), text.substr(colon + 1)});
+    }
+    return actions;
+}
 
 // A host that idles its editors less often than this looks frozen.
 constexpr auto kIdleInterval = std::chrono::milliseconds(20);
@@ -117,6 +136,10 @@ int runEditorCommand(const std::vector<std::string>& arguments) {
     const double seconds = parseNumber(parsed.value("--seconds").value_or("1"), "--seconds", 0.0, 3600.0);
     const int opens = static_cast<int>(parseInteger(parsed.value("--opens").value_or("1"), "--opens", 1, 100));
     const std::optional<std::string> screenshot = parsed.value("--screenshot");
+    std::vector<TimedAction> sets = parseTimed(parsed.values("--set-at"), "--set-at");
+    std::vector<TimedAction> shots = parseTimed(parsed.values("--screenshot-at"), "--screenshot-at");
+    for (const TimedAction& set : sets) (void)parseAssignment(set.rest, "--set-at");
+    const std::optional<std::string> ready = parsed.value("--ready");
 
     PluginHost host(parsed.positional[0], setup);
     if ((host.effect().flags & vst::EffectFlags::HasEditor) == 0) throw HostError("plug-in has no editor");
@@ -150,11 +173,30 @@ int runEditorCommand(const std::vector<std::string>& arguments) {
         editor.open(window.handle());
 
         int idles = 0;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        const auto start = std::chrono::steady_clock::now();
+        const auto end = start + std::chrono::duration<double>(seconds);
         do {
             host.dispatch(vst::EffectOp::EditIdle);
             window.processEvents();
             ++idles;
+            if (open == 1) {
+                const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                // Another program may drive the mouse once the editor has painted.
+                if (ready && idles == 10) writeTextFile(*ready, "ready\n", "--ready");
+                for (TimedAction& set : sets)
+                    if (!set.done && elapsed >= set.seconds) {
+                        const ParameterAssignment assignment = parseAssignment(set.rest, "--set-at");
+                        host.setParameter(assignment.index, assignment.value);
+                        set.done = true;
+                        printLine("set " + set.rest);
+                    }
+                for (TimedAction& shot : shots)
+                    if (!shot.done && elapsed >= shot.seconds) {
+                        const HostWindowSize size = window.saveScreenshot(shot.rest);
+                        shot.done = true;
+                        printLine("screenshot: " + shot.rest + " " + sizeText(size.width, size.height));
+                    }
+            }
             std::this_thread::sleep_for(kIdleInterval);
         } while (std::chrono::steady_clock::now() < end);
 
@@ -177,6 +219,8 @@ int runEditorCommand(const std::vector<std::string>& arguments) {
         printLine("audio: " + std::to_string(audio->blocks()) + " blocks, " + std::to_string(audio->nonFinite()) +
                   " non-finite samples");
     }
+    for (const AutomationRecord& record : host.services().automations())
+        printLine("automate " + std::to_string(record.index) + " " + formatFloat9(record.value));
     host.services().setSizeWindowHandler(nullptr);
     printLine("xErrors: " + std::to_string(HostWindow::errorCount()));
     return 0;

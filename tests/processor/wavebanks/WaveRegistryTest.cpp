@@ -311,6 +311,56 @@ TEST_F (WaveRegistryTest, MissingArchiveMemberLeavesTheId)
     EXPECT_EQ (processor.programs[0].waveSets[0], nullptr);
 }
 
+// The editor asks for the program's waves at every refresh; an archive
+// without the member is not opened again until the program is selected anew,
+// though the member may have come back meanwhile.
+TEST_F (WaveRegistryTest, AMemberMissingFromItsArchiveIsTriedAgainOnlyAfterAProgramChange)
+{
+    makeBanks();
+    VarnelAudioProcessor processor;
+    const auto archive = waves().getChildFile ("Pads.mvk");
+    writeZip (archive, { { "other.wav", wavBytes (600) } });
+
+    selectWave (processor, 0, 1, 7);
+    processor.loadProgramWaves();
+    ASSERT_EQ (processor.programs[0].waveSets[1], nullptr);
+
+    writeZip (archive, { { "pad1.wav", wavBytes (600) } });
+    for (int tick = 0; tick < 3; ++tick)
+        processor.loadProgramWaves();
+    EXPECT_EQ (processor.programs[0].waveSets[1], nullptr);
+    EXPECT_EQ (processor.programs[0].values.waveIds[1], 7);
+
+    // Another id for the oscillator is a new try.
+    selectWave (processor, 0, 0, 7);
+    processor.loadProgramWaves();
+    ASSERT_NE (processor.programs[0].waveSets[0], nullptr);
+
+    processor.setCurrentProgram (0);
+    ASSERT_NE (processor.programs[0].waveSets[1], nullptr);
+    EXPECT_EQ (processor.programs[0].waveSets[1]->waveIndex, 7);
+}
+
+// What one program's archives missed says nothing about another program's,
+// however the current program changed (bank loads and restores set it
+// themselves).
+TEST_F (WaveRegistryTest, MissingMembersAreRememberedForTheirProgramOnly)
+{
+    makeBanks();
+    VarnelAudioProcessor processor;
+    const auto archive = waves().getChildFile ("Pads.mvk");
+    writeZip (archive, { { "other.wav", wavBytes (600) } });
+    selectWave (processor, 1, 2, 7);
+    processor.setCurrentProgram (1);
+    ASSERT_EQ (processor.programs[1].waveSets[2], nullptr);
+
+    writeZip (archive, { { "pad1.wav", wavBytes (600) } });
+    selectWave (processor, 0, 2, 7);
+    processor.currentProgram = 0;
+    processor.loadProgramWaves();
+    ASSERT_NE (processor.programs[0].waveSets[2], nullptr);
+}
+
 TEST_F (WaveRegistryTest, IdsWithoutEntryLoadNothing)
 {
     makeBanks();
