@@ -42,3 +42,33 @@ private:
     bool held = false;
     bool over = false;
 };
+
+// A JUCE component whose press, drag and release reach it only for gestures
+// begun with the left button.
+template <typename Base>
+class LeftButtonOnly : public Base
+{
+public:
+    using Base::Base;
+
+protected:
+    void mouseDown (const juce::MouseEvent& e) override
+    {
+        if (gesture.begin (e))
+            Base::mouseDown (e);
+    }
+
+    void mouseDrag (const juce::MouseEvent& e) override
+    {
+        if (gesture.isHeld())
+            Base::mouseDrag (e);
+    }
+
+    void mouseUp (const juce::MouseEvent& e) override
+    {
+        if (gesture.end())
+            Base::mouseUp (e);
+    }
+
+    MouseGesture gesture;
+};

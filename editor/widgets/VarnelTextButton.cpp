@@ -4,7 +4,7 @@
 #include "text/BitmapText.h"
 
 VarnelTextButton::VarnelTextButton (const juce::String& buttonText, bool doubleSize)
-    : juce::Button (buttonText),
+    : LeftButtonOnly (buttonText),
       normalFont (skin::fetchSkinImage (skin::whiteFont, doubleSize)),
       alternateFont (skin::fetchSkinImage (skin::greenFont, doubleSize)),
       hiRes (doubleSize)
@@ -37,22 +37,4 @@ void VarnelTextButton::paintButton (juce::Graphics& g, bool, bool)
     }
 
     drawBitmapText (g, label, x, y, useAlternateFont ? alternateFont : normalFont, maxChars);
-}
-
-void VarnelTextButton::mouseDown (const juce::MouseEvent& e)
-{
-    if (gesture.begin (e))
-        juce::Button::mouseDown (e);
-}
-
-void VarnelTextButton::mouseDrag (const juce::MouseEvent& e)
-{
-    if (gesture.isHeld())
-        juce::Button::mouseDrag (e);
-}
-
-void VarnelTextButton::mouseUp (const juce::MouseEvent& e)
-{
-    if (gesture.end())
-        juce::Button::mouseUp (e);
 }

@@ -8,7 +8,7 @@
 // the left and cut at the last whole cell before the inset. The face of every
 // drop-down list. It answers the left mouse button only: the right one opens
 // the editor's context menus.
-class VarnelTextButton : public juce::Button
+class VarnelTextButton : public LeftButtonOnly<juce::Button>
 {
 public:
     VarnelTextButton (const juce::String& buttonText, bool hiRes);
@@ -23,12 +23,7 @@ public:
 protected:
     void clicked (const juce::ModifierKeys& modifiers) override;
     void paintButton (juce::Graphics& g, bool isHighlighted, bool isDown) override;
-    void mouseDown (const juce::MouseEvent& e) override;
-    void mouseDrag (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
 
 private:
-    MouseGesture gesture;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VarnelTextButton)
 };
