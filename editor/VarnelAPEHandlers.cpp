@@ -123,7 +123,7 @@ void VarnelAPE::setWaveform (int oscillator, int item)
         return;
 
     const int parameter = firstWaveformParameter + oscillator;
-    auto waveIdOf = [this, oscillator]() -> int& {
+    auto waveIdOf = [this, oscillator]() -> RelaxedAtomic<int>& {
         return processor.programs[(size_t) processor.getCurrentProgram()].values.waveIds[oscillator];
     };
 

@@ -372,7 +372,7 @@ void VarnelAudioProcessor::setProgramDefaults (ProgramValues& values)
     for (int j = 0; j < kNumAttributes; ++j)
         values.attributes[j] = tulvo::attributeDescriptors[j]->defaultValue;
 
-    for (int& id : values.waveIds)
+    for (auto& id : values.waveIds)
         id = 0;
 
     // Whichever program the values belong to, the current one is sent again.

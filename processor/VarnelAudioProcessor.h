@@ -60,7 +60,8 @@ public:
 
     // The value block of one program; a plain value type the editor's
     // randomizers copy and compare byte for byte. Parameters and attributes
-    // are written from the host's threads while the audio thread reads them.
+    // and wave ids are written from the host's threads while the audio
+    // thread reads them.
     struct ProgramValues
     {
         RelaxedAtomic<float> parameters[tulvo::kNumParameters];  // normalised host values
@@ -68,7 +69,7 @@ public:
         // 0 none, -1 a wave that cannot be had (no wave bank holds its path,
         // or it failed to load), 6 the editor's "<wave>" entry without a
         // file, 7 and up an entry of the wave registry.
-        int waveIds[kNumWaveSlots];
+        RelaxedAtomic<int> waveIds[kNumWaveSlots];
     };
 
     // The wave path a program document named for one oscillator, with the id

@@ -227,7 +227,7 @@ ProgramDocument::ReadResult VarnelAudioProcessor::readProgramElement (ProgramVal
 {
     ProgramValues read = values;
     if (wavesNotNamed == WavesNotNamed::meanNone)
-        for (int& id : read.waveIds)
+        for (auto& id : read.waveIds)
             id = 0;
 
     auto result = ProgramDocument::read (read, xml, wavePathToId);
