@@ -346,9 +346,6 @@ void VarnelAPE::mouseDown (const juce::MouseEvent& e)
         showProgramMenu();
 }
 
-// The menus themselves arrive with their own code.
-void VarnelAPE::showProgramMenu() {}
-void VarnelAPE::showArpeggioMenu() {}
 
 bool VarnelAPE::keyPressed (const juce::KeyPress& key)
 {
