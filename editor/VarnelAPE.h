@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RandomSource.h"
 #include "VarnelAudioProcessor.h"
 #include "look/PopupMenuLookAndFeel.h"
 #include "widgets/ArpSteps.h"
@@ -12,6 +13,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -194,6 +196,31 @@ public:
     // The preset file of slot 0..127.
     static juce::File arpeggioFile (int slot);
 
+    //==========================================================================
+    // The randomizers. Each pair of buttons keeps an undo and redo history of
+    // whole program value blocks in the processor, so it outlives the editor.
+
+    // A parameter of that name through setParameterInt (the host hears of
+    // it), else an attribute of that name; an unknown name does nothing.
+    void setValueByName (const char* name, int value);
+    void randomizeUniform (const char* name, int low, int high);
+    void randomizeSometimes (const char* name, int low, int high, double probability, int fallback);
+
+    void randomizeWaves();
+    void randomizeTone();
+    void applyWaveValues (const VarnelAudioProcessor::ProgramValues& entry);
+    void applyToneValues (const VarnelAudioProcessor::ProgramValues& entry);
+
+    void waveRandomNext();
+    void waveRandomPrevious();
+    void toneRandomNext();
+    void toneRandomPrevious();
+
+    // The settings a tone entry restores, besides the waveforms.
+    static const std::array<const char*, 19>& toneNames();
+
+    void setRandomSource (RandomSource& source) noexcept { random = &source; }
+
     // The dialogs and the clipboard. Each answer arrives later, from the
     // message loop; tests answer them in place.
     using NameAnswer = std::function<void (bool ok, const juce::String& text)>;
@@ -310,6 +337,7 @@ private:
     bool showStatistics = false;
     juce::Image backgroundImage;
     PopupMenuLookAndFeel popupLookAndFeel;
+    RandomSource* random = &RandomSource::system();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VarnelAPE)
 };

@@ -245,6 +245,14 @@ void VarnelAPE::buttonClicked (juce::Button* clicked)
         tuningPanel.setVisible (on);
     else if (button->getName() == "A Lock")
         processor.arpLock = ! processor.arpLock.load();
+    else if (button->getName() == "Randomizer Wave Next")
+        waveRandomNext();
+    else if (button->getName() == "Randomizer Wave Previous")
+        waveRandomPrevious();
+    else if (button->getName() == "Randomizer Tone Next")
+        toneRandomNext();
+    else if (button->getName() == "Randomizer Tone Previous")
+        toneRandomPrevious();
 }
 
 void VarnelAPE::buttonSelected (VarnelToggleButton* button)
