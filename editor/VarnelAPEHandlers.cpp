@@ -245,6 +245,10 @@ void VarnelAPE::buttonClicked (juce::Button* clicked)
         tuningPanel.setVisible (on);
     else if (button->getName() == "A Lock")
         processor.arpLock = ! processor.arpLock.load();
+    else if (button == r.edit)
+        showProgramMenu();
+    else if (button == r.aEdit)
+        showArpeggioMenu();
     else if (button->getName() == "Randomizer Wave Next")
         waveRandomNext();
     else if (button->getName() == "Randomizer Wave Previous")

@@ -465,4 +465,28 @@ TEST_F (ProgramMenu, PastedNumbersOutsideTheirRangesArriveClamped)
     }
 }
 
+struct MenuCounter : ScriptedEditor
+{
+    using ScriptedEditor::ScriptedEditor;
+    void showProgramMenu() override { ++programMenus; }
+    void showArpeggioMenu() override { ++arpeggioMenus; }
+    int programMenus = 0, arpeggioMenus = 0;
+};
+
+TEST_F (ProgramMenu, TheEditButtonsOpenTheirMenus)
+{
+    MenuCounter counter (*processor);
+    auto* edit = counter.getReferences().edit;
+    auto* aEdit = counter.getReferences().aEdit;
+    ASSERT_NE (edit, nullptr);
+    ASSERT_NE (aEdit, nullptr);
+
+    counter.buttonClicked (edit);
+    EXPECT_EQ (counter.programMenus, 1);
+    EXPECT_EQ (counter.arpeggioMenus, 0);
+    counter.buttonClicked (aEdit);
+    EXPECT_EQ (counter.programMenus, 1);
+    EXPECT_EQ (counter.arpeggioMenus, 1);
+}
+
 } // namespace
