@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RandomSource.h"
+#include "VarnelAudioProcessor.h"
 #include "look/PopupMenuLookAndFeel.h"
 #include "widgets/ArpSteps.h"
 #include "widgets/VarnelDropdown.h"
@@ -11,11 +13,13 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
-class VarnelAudioProcessor;
+
 
 // The plug-in's editor: a background picture with every control a widget built
 // from the layout document, at 75, 100, 150 or 200 per cent of 1024 x 720, in
@@ -138,6 +142,96 @@ public:
     virtual void showProgramMenu();
     virtual void showArpeggioMenu();
 
+    //==========================================================================
+    // The program menu. Its entries and their state come from
+    // buildProgramMenu, and each entry's action from performProgramMenuItem,
+    // so both can be driven without showing anything.
+
+    // The program and bank a menu was opened for. The host, a MIDI program
+    // change or a chunk restore may change either while a menu or dialog is
+    // open; an answer arriving after that would apply to the wrong program,
+    // so it is dropped.
+    struct MenuOrigin
+    {
+        int program = -1;
+        int bank = -1;
+        int arpeggio = -1;
+    };
+    MenuOrigin currentOrigin() const;
+    bool isStillCurrent (const MenuOrigin& origin) const;
+
+    enum ProgramMenuItem
+    {
+        renameItem = 1, storeItem, reloadItem, cutItem, copyItem, pasteItem, manualItem,
+        darkThemeItem, tooltipsItem, webSiteItem, size75Item, size100Item, size150Item, size200Item
+    };
+
+    static constexpr int maxNameLength = 31;
+    static constexpr const char* webSiteAddress = "https://www.ostravel.com/varnel";
+
+    juce::PopupMenu buildProgramMenu();
+    void performProgramMenuItem (int itemId, const MenuOrigin& origin);
+
+    // The actions once their dialogs are answered.
+    void renameProgram (const juce::String& typed);
+    void storeProgram (const MenuOrigin& origin);
+    void reloadProgram (const MenuOrigin& origin);
+    void copyProgram();
+    void cutProgram();
+    void pasteProgram();
+
+    //==========================================================================
+    // The arpeggio menu: the same for the current arpeggio preset, whose
+    // files live in the data folder's "Arpeggios".
+    juce::PopupMenu buildArpeggioMenu();
+    void performArpeggioMenuItem (int itemId, const MenuOrigin& origin);
+
+    void renameArpeggio (const juce::String& typed);
+    void storeArpeggio (const MenuOrigin& origin);
+    void reloadArpeggio (const MenuOrigin& origin);
+    void copyArpeggio();
+    void cutArpeggio();
+    void pasteArpeggio();
+
+    // The preset file of slot 0..127.
+    static juce::File arpeggioFile (int slot);
+
+    //==========================================================================
+    // The randomizers. Each pair of buttons keeps an undo and redo history of
+    // whole program value blocks in the processor, so it outlives the editor.
+
+    // A parameter of that name through setParameterInt (the host hears of
+    // it), else an attribute of that name; an unknown name does nothing.
+    void setValueByName (const char* name, int value);
+    void randomizeUniform (const char* name, int low, int high);
+    void randomizeSometimes (const char* name, int low, int high, double probability, int fallback);
+
+    void randomizeWaves();
+    void randomizeTone();
+    void applyWaveValues (const VarnelAudioProcessor::ProgramValues& entry);
+    void applyToneValues (const VarnelAudioProcessor::ProgramValues& entry);
+
+    void waveRandomNext();
+    void waveRandomPrevious();
+    void toneRandomNext();
+    void toneRandomPrevious();
+
+    // The settings a tone entry restores, besides the waveforms.
+    static const std::array<const char*, 19>& toneNames();
+
+    void setRandomSource (RandomSource& source) noexcept { random = &source; }
+
+    // The dialogs and the clipboard. Each answer arrives later, from the
+    // message loop; tests answer them in place.
+    using NameAnswer = std::function<void (bool ok, const juce::String& text)>;
+    using QuestionAnswer = std::function<void (bool ok)>;
+    virtual void askForName (const juce::String& title, const juce::String& message,
+                             const juce::String& initialName, NameAnswer answer);
+    virtual void askQuestion (const juce::String& title, const juce::String& message, QuestionAnswer answer);
+    virtual void tellUser (const juce::String& title, const juce::String& message);
+    virtual void copyTextToClipboard (const juce::String& text);
+    virtual juce::String getTextFromClipboard();
+
     bool isShowingStatistics() const noexcept { return showStatistics; }
     int getPolyphonyFlash() const noexcept { return polyphonyFlash; }
 
@@ -208,6 +302,12 @@ private:
     void refreshStatistics();
     void refreshPolyphonyFlash();
     void fillProgramSelector();
+    void writeStoredProgram (const MenuOrigin& origin);
+    void confirmProgramStore (const MenuOrigin& origin);
+    void confirmArpeggioStore (const MenuOrigin& origin);
+    void writeStoredArpeggio (const MenuOrigin& origin);
+    std::unique_ptr<juce::XmlElement> clipboardElement (const char* tag);
+    void showSelectorItem (VarnelSelector* selector, int index, const juce::String& name);
 
     juce::Component content;
     juce::ImageComponent background;
@@ -237,6 +337,7 @@ private:
     bool showStatistics = false;
     juce::Image backgroundImage;
     PopupMenuLookAndFeel popupLookAndFeel;
+    RandomSource* random = &RandomSource::system();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VarnelAPE)
 };

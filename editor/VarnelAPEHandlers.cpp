@@ -245,6 +245,18 @@ void VarnelAPE::buttonClicked (juce::Button* clicked)
         tuningPanel.setVisible (on);
     else if (button->getName() == "A Lock")
         processor.arpLock = ! processor.arpLock.load();
+    else if (button == r.edit)
+        showProgramMenu();
+    else if (button == r.aEdit)
+        showArpeggioMenu();
+    else if (button->getName() == "Randomizer Wave Next")
+        waveRandomNext();
+    else if (button->getName() == "Randomizer Wave Previous")
+        waveRandomPrevious();
+    else if (button->getName() == "Randomizer Tone Next")
+        toneRandomNext();
+    else if (button->getName() == "Randomizer Tone Previous")
+        toneRandomPrevious();
 }
 
 void VarnelAPE::buttonSelected (VarnelToggleButton* button)
@@ -346,9 +358,6 @@ void VarnelAPE::mouseDown (const juce::MouseEvent& e)
         showProgramMenu();
 }
 
-// The menus themselves arrive with their own code.
-void VarnelAPE::showProgramMenu() {}
-void VarnelAPE::showArpeggioMenu() {}
 
 bool VarnelAPE::keyPressed (const juce::KeyPress& key)
 {

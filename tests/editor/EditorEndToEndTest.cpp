@@ -239,4 +239,39 @@ TEST_F (EditorEndToEnd, AParameterTheHostSetsMovesTheKnobInTheNextScreenshot)
     EXPECT_TRUE (sameArea (first, second, driveKnob));
 }
 
+// A click on "Edit" opens the program menu; the keyboard picks "Store...",
+// and Return answers the name dialog: the program file is on disk.
+TEST_F (EditorEndToEnd, TheProgramMenuStoresTheProgramIntoTheBankFolder)
+{
+    if (std::system ("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
+
+    const auto bank = home / "Documents" / "Ostravel" / "Varnel" / "Banks" / "Mine";
+    std::filesystem::create_directories (bank);
+    const auto ready = home / "ready";
+    // The open menu, as an X window dump of the whole screen, when asked for.
+    const char* menuShot = std::getenv ("VARNEL_MENU_XWD");
+
+    std::thread user ([&] {
+        for (int i = 0; i < 100 && ! std::filesystem::exists (ready); ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        std::system ("xdotool mousemove 957 225 click 1 sleep 0.8");
+        if (menuShot != nullptr)
+            std::system ((std::string ("xwd -root -silent -out '") + menuShot + "'").c_str());
+        std::system ("xdotool key Down sleep 0.2 key Down sleep 0.2 key Return sleep 0.8 key Return");
+    });
+
+    int exitCode = -1;
+    const auto output = editor ("--seconds 4 --ready '" + ready.string() + "'", &exitCode);
+    user.join();
+
+    EXPECT_EQ (exitCode, 0) << output;
+    const auto file = bank / "001.xml";
+    ASSERT_TRUE (std::filesystem::exists (file)) << output;
+    const juce::String text = juce::File (file.string()).loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << text;
+    EXPECT_TRUE (text.contains ("<VarnelProgram")) << text;
+    EXPECT_TRUE (contains (output, "xErrors: 0")) << output;
+}
+
 } // namespace
