@@ -20,25 +20,8 @@ work=$(mktemp -d)
 xvfb=""
 trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 
-# Never display 0, which clients without DISPLAY would find; the server writes
-# its number once it is ready, and exits at once when the number is taken.
-number=$((100 + $$ % 800))
-for _ in $(seq 50); do
-    : > "$work/display"
-    Xvfb ":$number" -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-    xvfb=$!
-    for _ in $(seq 100); do
-        [ -s "$work/display" ] && break
-        kill -0 "$xvfb" 2>/dev/null || break
-        sleep 0.1
-    done
-    [ -s "$work/display" ] && break
-    kill "$xvfb" 2>/dev/null || true
-    xvfb=""
-    number=$((number + 1))
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
+. tools/private-xvfb.sh
+start_private_xvfb "$work" $((100 + $$ % 800)) 2560x1600x24
 
 for size in 100 200; do
     for theme in light dark; do
