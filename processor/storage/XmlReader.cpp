@@ -111,8 +111,11 @@ private:
     std::unordered_map<std::string_view, juce::Identifier> names;
     int nodes = 0;
 
-    // The text run being gathered inside the innermost open element.
+    // The text run being gathered inside the innermost open element, and the
+    // value of the attribute being read (kept, so that no element needs a
+    // buffer of its own).
     std::string text;
+    std::string value;
     bool textHasContent = false;
 
     //--------------------------------------------------------------------------
@@ -266,7 +269,6 @@ private:
 
         auto element = std::make_unique<juce::XmlElement> (*tag);
         int attributes = 0;
-        std::string value;
 
         for (;;)
         {
