@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using tulvo::findAttributeIndex;
@@ -220,6 +222,47 @@ TEST (StateChunks, ChunkBytesAreThoseSavedBefore)
     {
         EXPECT_EQ (row.bytes.size(), row.size) << row.label;
         EXPECT_EQ (fingerprint (row.bytes.data(), row.bytes.size()), row.hash) << row.label;
+    }
+}
+
+// Hosts save and open a project with all its instances at once, each on a
+// thread of its own: every instance writes and reads the chunks it would
+// alone.
+TEST (StateChunks, InstancesSaveAndRestoreAtOnce)
+{
+    TemporaryHome home;
+    constexpr size_t kInstances = 4;
+    std::vector<std::unique_ptr<VarnelAudioProcessor>> instances;
+    std::vector<Bytes> alone;
+    for (size_t i = 0; i < kInstances; ++i)
+    {
+        instances.push_back (std::make_unique<VarnelAudioProcessor>());
+        auto& processor = *instances.back();
+        scramble (processor);
+        processor.programs[i].values.parameters[0] = 0.125f * (float) i;
+        processor.changeProgramName ((int) i, "Instance " + juce::String (i));
+        processor.setCurrentProgram ((int) i);
+        alone.push_back (bankChunk (processor));
+    }
+
+    // Each saves its own chunk, then restores the next one's and saves that.
+    std::vector<Bytes> saved (kInstances), resaved (kInstances);
+    std::vector<std::thread> hosts;
+    for (size_t i = 0; i < kInstances; ++i)
+        hosts.emplace_back ([&, i] {
+            auto& processor = *instances[i];
+            saved[i] = bankChunk (processor);
+            const Bytes& next = alone[(i + 1) % kInstances];
+            processor.setStateInformation (next.data(), (int) next.size());
+            resaved[i] = bankChunk (processor);
+        });
+    for (auto& host : hosts)
+        host.join();
+
+    for (size_t i = 0; i < kInstances; ++i)
+    {
+        EXPECT_EQ (saved[i], alone[i]) << i;
+        EXPECT_EQ (resaved[i], alone[(i + 1) % kInstances]) << i;
     }
 }
 
