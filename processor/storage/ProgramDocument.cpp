@@ -8,6 +8,7 @@
 #include "storage/XmlNames.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 using tulvo::kNumAttributes;
