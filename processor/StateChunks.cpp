@@ -12,6 +12,7 @@
 #include "storage/NumberText.h"
 #include "storage/ProgramDocument.h"
 #include "storage/XmlHelpers.h"
+#include "storage/XmlNames.h"
 #include "VarnelAudioProcessor.h"
 
 #include <algorithm>
@@ -49,16 +50,17 @@ VarnelAudioProcessor::ProgramValues VarnelAudioProcessor::ownValuesOf (int progr
 std::unique_ptr<juce::XmlElement> VarnelAudioProcessor::programToChunkXml (int program) const
 {
     auto element = ProgramDocument::write (ownValuesOf (program), wavePathsOf (program));
-    element->setAttribute ("Name", programs[(size_t) program].name);
+    element->setAttribute (Xml::names().name, programs[(size_t) program].name);
     return element;
 }
 
 void VarnelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const juce::ScopedLock hostEntry (programLock);
-    juce::XmlElement bank (kBankTag);
-    bank.setAttribute ("Name", getCurrentBankFileName());
-    bank.setAttribute ("Program", currentProgram);
+    const Xml::Names& names = Xml::names();
+    juce::XmlElement bank (names.varnelBank);
+    bank.setAttribute (names.name, getCurrentBankFileName());
+    bank.setAttribute (names.program, currentProgram);
 
     for (int program = 0; program < kNumPrograms; ++program)
         bank.addChildElement (programToChunkXml (program).release());
@@ -66,14 +68,17 @@ void VarnelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     // After the 128 programs, where older readers stop reading.
     if (! savedArpValues.empty())
     {
-        auto* carried = bank.createNewChildElement (kCarriedArpeggioTag);
-        auto* parameters = carried->createNewChildElement ("Parameters");
+        auto* carried = new juce::XmlElement (names.carriedArpeggio);
+        bank.addChildElement (carried);
+        auto* parameters = new juce::XmlElement (names.parameters);
+        carried->addChildElement (parameters);
         const auto& values = programs[(size_t) currentProgram].values;
         for (const int i : tulvo::getArpParameterIndices())
         {
-            auto* entry = parameters->createNewChildElement ("Parameter");
-            entry->setAttribute ("Name", tulvo::parameterDescriptors[i]->name);
-            entry->setAttribute ("Value", NumberText::formatFloat (values.parameters[i]));
+            auto* entry = new juce::XmlElement (names.parameter);
+            parameters->addChildElement (entry);
+            entry->setAttribute (names.name, tulvo::parameterDescriptors[i]->name);
+            entry->setAttribute (names.value, NumberText::formatFloat (values.parameters[i]));
         }
     }
 
@@ -83,13 +88,14 @@ void VarnelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void VarnelAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
 {
     const juce::ScopedLock hostEntry (programLock);
-    juce::XmlElement state (kStateTag);
-    state.setAttribute ("BankName", getCurrentBankFileName());
-    state.setAttribute ("Program", currentProgram);
+    const Xml::Names& names = Xml::names();
+    juce::XmlElement state (names.varnelState);
+    state.setAttribute (names.bankName, getCurrentBankFileName());
+    state.setAttribute (names.program, currentProgram);
 
     // What plays: the preset is the current sound, carried pattern and all.
     auto program = programToXml (currentProgram);
-    program->setAttribute ("Name", programs[(size_t) currentProgram].name);
+    program->setAttribute (names.name, programs[(size_t) currentProgram].name);
     state.addChildElement (program.release());
 
     ChunkBlock::write (state, destData);

@@ -5,8 +5,10 @@
 #include "storage/NumberText.h"
 #include "storage/ProgramVersionConversion.h"
 #include "storage/XmlHelpers.h"
+#include "storage/XmlNames.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 using tulvo::kNumAttributes;
@@ -19,9 +21,29 @@ namespace
 {
 const juce::String kTag ("VarnelProgram");
 
-juce::String waveAttributeName (int oscillator)
+static_assert (std::tuple_size_v<decltype (Xml::Names::oscillators)> == VarnelAudioProcessor::kNumWaveSlots);
+
+// The descriptor names as texts, made once rather than copied into new
+// strings for every program written.
+template <typename Descriptor, size_t count>
+std::array<juce::String, count> namesOf (const Descriptor* const (&descriptors)[count])
 {
-    return "Osc" + juce::String (oscillator + 1);
+    std::array<juce::String, count> names;
+    for (size_t i = 0; i < count; ++i)
+        names[i] = descriptors[i]->name;
+    return names;
+}
+
+const juce::String& parameterName (int index)
+{
+    static const auto names = namesOf (tulvo::parameterDescriptors);
+    return names[(size_t) index];
+}
+
+const juce::String& attributeName (int index)
+{
+    static const auto names = namesOf (tulvo::attributeDescriptors);
+    return names[(size_t) index];
 }
 
 void readParameters (Values& values, const juce::XmlElement& parameters, int version)
@@ -60,7 +82,7 @@ void readWaves (Values& values, const juce::XmlElement& waves, const std::map<ju
 {
     for (int oscillator = 0; oscillator < VarnelAudioProcessor::kNumWaveSlots; ++oscillator)
     {
-        const juce::String path = Xml::attributeOr (waves, waveAttributeName (oscillator), {});
+        const juce::String path = Xml::attributeOr (waves, Xml::names().oscillators[(size_t) oscillator].toString(), {});
         if (path.isEmpty())
             continue;
 
@@ -115,29 +137,37 @@ int findWaveId (const juce::String& path, const std::map<juce::String, int>& wav
 
 std::unique_ptr<juce::XmlElement> write (const Values& values, const WavePaths& wavePaths)
 {
-    auto program = std::make_unique<juce::XmlElement> (kTag);
-    program->setAttribute ("Version", ProgramVersion::kCurrent);
+    const Xml::Names& names = Xml::names();
+    auto program = std::make_unique<juce::XmlElement> (names.varnelProgram);
+    program->setAttribute (names.version, ProgramVersion::kCurrent);
 
-    auto* parameters = program->createNewChildElement ("Parameters");
-    for (int i = 0; i < kNumParameters; ++i)
+    // The entries are made from the last: JUCE prepends a child at once but
+    // walks the whole list to append one.
+    auto* parameters = new juce::XmlElement (names.parameters);
+    program->addChildElement (parameters);
+    for (int i = kNumParameters; --i >= 0;)
     {
-        auto* entry = parameters->createNewChildElement ("Parameter");
-        entry->setAttribute ("Name", tulvo::parameterDescriptors[i]->name);
-        entry->setAttribute ("Value", NumberText::formatFloat (values.parameters[i]));
+        auto* entry = new juce::XmlElement (names.parameter);
+        parameters->prependChildElement (entry);
+        entry->setAttribute (names.name, parameterName (i));
+        entry->setAttribute (names.value, NumberText::formatFloat (values.parameters[i]));
     }
 
-    auto* attributes = program->createNewChildElement ("Attributes");
-    for (int j = 0; j < kNumAttributes; ++j)
+    auto* attributes = new juce::XmlElement (names.attributes);
+    program->addChildElement (attributes);
+    for (int j = kNumAttributes; --j >= 0;)
     {
-        auto* entry = attributes->createNewChildElement ("Attribute");
-        entry->setAttribute ("Name", tulvo::attributeDescriptors[j]->name);
-        entry->setAttribute ("Value", values.attributes[j]);
+        auto* entry = new juce::XmlElement (names.attribute);
+        attributes->prependChildElement (entry);
+        entry->setAttribute (names.name, attributeName (j));
+        entry->setAttribute (names.value, values.attributes[j]);
     }
 
-    auto* waves = program->createNewChildElement ("Waves");
+    auto* waves = new juce::XmlElement (names.waves);
+    program->addChildElement (waves);
     for (int oscillator = 0; oscillator < VarnelAudioProcessor::kNumWaveSlots; ++oscillator)
         if (wavePaths[(size_t) oscillator].isNotEmpty())
-            waves->setAttribute (waveAttributeName (oscillator), wavePaths[(size_t) oscillator]);
+            waves->setAttribute (names.oscillators[(size_t) oscillator], wavePaths[(size_t) oscillator]);
 
     return program;
 }

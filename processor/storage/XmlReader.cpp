@@ -4,7 +4,7 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace Xml
@@ -104,11 +104,18 @@ private:
     const char* const end;
 
     std::vector<OpenElement> open;
-    std::unordered_set<std::string_view> names;
+    // Every tag and attribute name of the document, made once: making a
+    // juce::Identifier, or an element from a text, looks the name up in
+    // JUCE's process-wide pool behind one lock, which every instance
+    // reading at the same time would queue on for each element.
+    std::unordered_map<std::string_view, juce::Identifier> names;
     int nodes = 0;
 
-    // The text run being gathered inside the innermost open element.
+    // The text run being gathered inside the innermost open element, and the
+    // value of the attribute being read (kept, so that no element needs a
+    // buffer of its own).
     std::string text;
+    std::string value;
     bool textHasContent = false;
 
     //--------------------------------------------------------------------------
@@ -147,14 +154,15 @@ private:
         return ++nodes <= kMaxNodes;
     }
 
-    bool registerName (std::string_view name)
+    // The name as written; null when the document has too many of them.
+    const juce::Identifier* registerName (std::string_view name)
     {
-        if (names.count (name) != 0)
-            return true;
+        const auto known = names.find (name);
+        if (known != names.end())
+            return &known->second;
         if (static_cast<int> (names.size()) >= kMaxDistinctNames)
-            return false;
-        names.insert (name);
-        return true;
+            return nullptr;
+        return &names.emplace (name, juce::Identifier (toString (name))).first->second;
     }
 
     //--------------------------------------------------------------------------
@@ -253,13 +261,14 @@ private:
     {
         ++at;
         const auto name = readName();
-        if (name.empty() || static_cast<int> (open.size()) >= kMaxNestingDepth
-            || ! countNode() || ! registerName (name))
+        if (name.empty() || static_cast<int> (open.size()) >= kMaxNestingDepth || ! countNode())
+            return false;
+        const juce::Identifier* tag = registerName (name);
+        if (tag == nullptr)
             return false;
 
-        auto element = std::make_unique<juce::XmlElement> (toString (name));
+        auto element = std::make_unique<juce::XmlElement> (*tag);
         int attributes = 0;
-        std::string value;
 
         for (;;)
         {
@@ -283,8 +292,10 @@ private:
             }
 
             const auto attributeName = readName();
-            if (attributeName.empty() || ++attributes > kMaxAttributesPerElement
-                || ! countNode() || ! registerName (attributeName))
+            if (attributeName.empty() || ++attributes > kMaxAttributesPerElement || ! countNode())
+                return false;
+            const juce::Identifier* attribute = registerName (attributeName);
+            if (attribute == nullptr)
                 return false;
 
             skipWhiteSpace();
@@ -312,9 +323,8 @@ private:
             ++at;
 
             // JUCE kept a repeated name twice and every lookup found the first.
-            const juce::Identifier attribute (toString (attributeName));
-            if (! element->hasAttribute (attribute.toString()))
-                element->setAttribute (attribute, toString (value));
+            if (! element->hasAttribute (attribute->toString()))
+                element->setAttribute (*attribute, toString (value));
         }
     }
 

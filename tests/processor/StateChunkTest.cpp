@@ -1,4 +1,5 @@
 #include "ParameterNormalisation.h"
+#include "processor/support/Fingerprint.h"
 #include "processor/support/TemporaryHome.h"
 #include "storage/ChunkBlock.h"
 #include "storage/NumberText.h"
@@ -8,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using tulvo::findAttributeIndex;
@@ -172,6 +175,94 @@ TEST (StateChunks, BankChunkByteLayout)
         ASSERT_TRUE (child->hasAttribute ("Name")) << program;
         EXPECT_EQ (child->getStringAttribute ("Name"), processor.getProgramName (program)) << program;
         ++program;
+    }
+}
+
+// The bytes both chunks were written with when a host last saved them, held
+// as their length and fingerprint: a host compares chunks byte for byte to
+// tell whether a project changed, so a new writer must give the same bytes.
+TEST (StateChunks, ChunkBytesAreThoseSavedBefore)
+{
+    TemporaryHome home;
+    makeBanks (home);
+    VarnelAudioProcessor processor;
+    processor.loadBank (1);  // Beta
+    scramble (processor);
+    processor.setCurrentProgram (4);
+    processor.changeProgramName (4, juce::String::fromUTF8 ("Zo\xc3\xab & <\"Friends\"> '\xe2\x98\x83'"));
+    processor.waveIdToPath = { { 7, "Strings.mvk/cello.wav" }, { 8, "New.mvk/piano.wav" } };
+    for (const auto& [id, path] : processor.waveIdToPath)
+        processor.wavePathToId[path.toLowerCase()] = id;
+    processor.programs[4].values.waveIds[0] = 7;
+    processor.programs[4].values.waveIds[2] = 8;
+    processor.programs[9].values.waveIds[1] = 8;
+    processor.programs[9].waveReferences[0] = { "Gone.mvk/Lost One.wav", -1 };
+    processor.programs[9].values.waveIds[0] = -1;
+    // The pattern the arpeggio lock carries, written after the programs.
+    processor.savedArpValues = { { findParameterIndex ("A Steps"), 0.25f } };
+
+    const struct
+    {
+        const char* label;
+        Bytes bytes;
+        size_t size;
+        std::uint64_t hash;
+    } cases[] = {
+        { "bank", bankChunk (processor), 1995068, 16013262291029819800ull },
+        { "preset", presetChunk (processor), 15736, 2181830984873071837ull },
+    };
+
+    // The fixture reaches every kind of name and value the writer has.
+    const std::string bank = textOf (cases[0].bytes);
+    for (const char* piece : { "<CarriedArpeggio>", "Osc1=\"Gone.mvk/Lost One.wav\"", "Osc3=\"New.mvk/piano.wav\"",
+                               "Zo&#235; &amp; &lt;&quot;Friends&quot;&gt; '&#9731;'", "Value=\"-500\"" })
+        EXPECT_NE (bank.find (piece), std::string::npos) << piece;
+
+    for (const auto& row : cases)
+    {
+        EXPECT_EQ (row.bytes.size(), row.size) << row.label;
+        EXPECT_EQ (fingerprint (row.bytes.data(), row.bytes.size()), row.hash) << row.label;
+    }
+}
+
+// Hosts save and open a project with all its instances at once, each on a
+// thread of its own: every instance writes and reads the chunks it would
+// alone.
+TEST (StateChunks, InstancesSaveAndRestoreAtOnce)
+{
+    TemporaryHome home;
+    constexpr size_t kInstances = 4;
+    std::vector<std::unique_ptr<VarnelAudioProcessor>> instances;
+    std::vector<Bytes> alone;
+    for (size_t i = 0; i < kInstances; ++i)
+    {
+        instances.push_back (std::make_unique<VarnelAudioProcessor>());
+        auto& processor = *instances.back();
+        scramble (processor);
+        processor.programs[i].values.parameters[0] = 0.125f * (float) i;
+        processor.changeProgramName ((int) i, "Instance " + juce::String (i));
+        processor.setCurrentProgram ((int) i);
+        alone.push_back (bankChunk (processor));
+    }
+
+    // Each saves its own chunk, then restores the next one's and saves that.
+    std::vector<Bytes> saved (kInstances), resaved (kInstances);
+    std::vector<std::thread> hosts;
+    for (size_t i = 0; i < kInstances; ++i)
+        hosts.emplace_back ([&, i] {
+            auto& processor = *instances[i];
+            saved[i] = bankChunk (processor);
+            const Bytes& next = alone[(i + 1) % kInstances];
+            processor.setStateInformation (next.data(), (int) next.size());
+            resaved[i] = bankChunk (processor);
+        });
+    for (auto& host : hosts)
+        host.join();
+
+    for (size_t i = 0; i < kInstances; ++i)
+    {
+        EXPECT_EQ (saved[i], alone[i]) << i;
+        EXPECT_EQ (resaved[i], alone[(i + 1) % kInstances]) << i;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ParameterNormalisation.h"
 #include "processor/support/AwkwardFloats.h"
+#include "processor/support/Fingerprint.h"
 #include "processor/support/ScopedCommaLocale.h"
 #include "processor/support/TemporaryHome.h"
 #include "storage/ProgramDocument.h"
@@ -129,6 +130,36 @@ TEST_F (ProgramDocumentTest, WritesEveryValueInTableOrder)
 
     EXPECT_EQ (processor.programToXml (-1), nullptr);
     EXPECT_EQ (processor.programToXml (128), nullptr);
+}
+
+// The texts a program was written as before, held as their length and
+// fingerprint: program files and clipboard texts must come out byte for
+// byte as they always did, in the single-line form and in the file form.
+TEST_F (ProgramDocumentTest, WrittenTextsAreThoseWrittenBefore)
+{
+    fillWaveRegistry (processor);
+    processor.programs[0].values = oddValues();
+    processor.programs[0].values.waveIds[1] = -1;
+    const auto document = processor.programToXml (0);
+    ASSERT_NE (document, nullptr);
+
+    const struct
+    {
+        const char* label;
+        juce::String text;
+        size_t size;
+        std::uint64_t hash;
+    } cases[] = {
+        { "single line", Xml::toSingleLineText (*document), 16277, 11662513890246689949ull },
+        { "file", document->toString(), 18293, 10641522989355904388ull },
+    };
+
+    for (const auto& row : cases)
+    {
+        const size_t size = row.text.getNumBytesAsUTF8();
+        EXPECT_EQ (size, row.size) << row.label;
+        EXPECT_EQ (fingerprint (row.text.toRawUTF8(), size), row.hash) << row.label;
+    }
 }
 
 TEST_F (ProgramDocumentTest, ValueTextsAreNineSignificantDigits)
