@@ -439,6 +439,33 @@ TEST_F (EditorEndToEnd, WhatIsTypedIntoTheNameDialogNamesTheProgram)
     EXPECT_TRUE (contains (output, "xErrors: 0")) << output;
 }
 
+// The arpeggio menu's name dialog, from a right click on the A Mode list;
+// stored afterwards so that the name reaches the disk.
+TEST_F (EditorEndToEnd, WhatIsTypedIntoTheArpeggioNameDialogNamesTheSlot)
+{
+    if (! hasXdotool())
+        GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
+
+    int exitCode = -1;
+    const auto output = editorWithUser (
+        "--seconds 6",
+        [] {
+            std::system ((std::string ("xdotool mousemove ") + arpeggiatorSwitch
+                          + " click 1 sleep 0.5 mousemove 132 92 click 3 sleep 0.8 key Down sleep 0.2 key Return "
+                            "sleep 0.8")
+                             .c_str());
+            std::system ("xdotool type --delay 40 'Rolling Eights'");
+            std::system ("xdotool sleep 0.3 key Return sleep 0.5 click 3 sleep 0.8 key Down sleep 0.2 key Down "
+                         "sleep 0.2 key Return");
+        },
+        &exitCode);
+
+    EXPECT_EQ (exitCode, 0) << output;
+    const auto file = home / "Documents" / "Ostravel" / "Varnel" / "Arpeggios" / "a001.xml";
+    const juce::String text = juce::File (file.string()).loadFileAsString();
+    EXPECT_TRUE (text.contains ("Name=\"Rolling Eights\"")) << text << "\n" << output;
+}
+
 // The host reads the name again only when the plug-in tells it to.
 TEST_F (EditorEndToEnd, AfterARenameTheHostShowsTheNewName)
 {
