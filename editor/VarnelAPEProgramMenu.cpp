@@ -265,16 +265,11 @@ class NameDialog : public juce::AlertWindow
 public:
     using juce::AlertWindow::AlertWindow;
 
-    void focusField()
-    {
-        if (auto* field = getTextEditor ("name"); field != nullptr && field->isShowing())
-            field->grabKeyboardFocus();
-    }
-
     void broughtToFront() override
     {
         juce::AlertWindow::broughtToFront();
-        focusField();
+        if (auto* field = getTextEditor ("name"); field != nullptr && field->isShowing())
+            field->grabKeyboardFocus();
     }
 };
 } // namespace

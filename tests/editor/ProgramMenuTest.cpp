@@ -338,7 +338,7 @@ TEST_F (ProgramMenu, AProgramChangeWhileADialogIsOpenDropsTheAnswer)
     EXPECT_EQ (program (5).name, "");
     EXPECT_TRUE (sameValues (program (4).values, values));
 
-    // A menu chosen after a change is dropped whole.
+    // A program entry chosen after a change is dropped.
     const auto origin = editor->currentOrigin();
     processor->setCurrentProgram (6);
     editor->performProgramMenuItem (Item::cutItem, origin);
