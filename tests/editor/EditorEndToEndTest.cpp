@@ -480,4 +480,37 @@ TEST_F (EditorEndToEnd, AfterARenameTheHostShowsTheNewName)
     EXPECT_TRUE (contains (output, "display: program 0 Carla Lead")) << output;
 }
 
+// A host closes the editor whenever the user closes its window, dialog or
+// not. Disabled: it crashes today. While any component is modal, JUCE's
+// wrapper answers effEditClose by ending the modal state and deleting the
+// editor only later, from its own timer; the editor's window stays inside
+// the host's, which the host destroys, and JUCE then works on a window that
+// is gone (BadWindow; a segmentation fault, or exit through Xlib's default
+// error handler).
+TEST_F (EditorEndToEnd, DISABLED_ClosingTheEditorWhileADialogIsOpenLeavesTheHostRunning)
+{
+    if (! hasXdotool())
+        GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
+    bankWithANamedProgram();
+
+    const struct
+    {
+        const char* dialog;
+        const char* keys;
+    } cases[] = {
+        { "name dialog of Rename...", "key Down sleep 0.2 key Return" },
+        { "overwrite question of Store...", "key Down sleep 0.2 key Down sleep 0.2 key Return" },
+    };
+
+    for (const auto& c : cases)
+    {
+        int exitCode = -1;
+        const auto output = editorWithUser (
+            "--seconds 2.5",
+            [&] { xdotool (std::string ("mousemove ") + editButton + " click 1 sleep 0.8 " + c.keys); }, &exitCode);
+        EXPECT_EQ (exitCode, 0) << c.dialog << "\n" << output;
+        EXPECT_TRUE (contains (output, "open 1: closed")) << c.dialog << "\n" << output;
+    }
+}
+
 } // namespace
