@@ -351,8 +351,10 @@ void VarnelAPE::mouseDown (const juce::MouseEvent& e)
     if (! e.mods.isRightButtonDown())
         return;
 
+    // A list's face or a selector's list lies deeper than the panel's own
+    // children: anything inside the panel is the arpeggio's.
     const auto* clicked = e.eventComponent;
-    if (clicked != nullptr && (clicked == &arpeggiatorPanel || clicked->getParentComponent() == &arpeggiatorPanel))
+    if (clicked != nullptr && (clicked == &arpeggiatorPanel || arpeggiatorPanel.isParentOf (clicked)))
         showArpeggioMenu();
     else
         showProgramMenu();
@@ -361,7 +363,9 @@ void VarnelAPE::mouseDown (const juce::MouseEvent& e)
 
 bool VarnelAPE::keyPressed (const juce::KeyPress& key)
 {
-    if (! key.getModifiers().isCtrlDown() || key.getKeyCode() != 'Q')
+    // X11 gives ctrl+Q as 'q', and only ctrl+shift+Q as 'Q'.
+    const int code = key.getKeyCode();
+    if (! key.getModifiers().isCtrlDown() || (code != 'Q' && code != 'q'))
         return false;
 
     showStatistics = ! showStatistics;

@@ -68,11 +68,33 @@ void VarnelAPE::showProgramMenu()
                                       }));
 }
 
+namespace
+{
+// The entries that act on the program the menu was opened for; the
+// settings and help entries do not depend on it.
+bool actsOnTheProgram (int itemId) noexcept
+{
+    switch (itemId)
+    {
+        case VarnelAPE::renameItem:
+        case VarnelAPE::storeItem:
+        case VarnelAPE::reloadItem:
+        case VarnelAPE::cutItem:
+        case VarnelAPE::copyItem:
+        case VarnelAPE::pasteItem:
+            return true;
+        default:
+            return false;
+    }
+}
+} // namespace
+
 void VarnelAPE::performProgramMenuItem (int itemId, const MenuOrigin& origin)
 {
-    // A menu answered after the program changed is dropped whole, the
-    // settings entries included, as the user chose while looking at another.
-    if (! isStillCurrent (origin))
+    // The user chose a program entry while looking at another program: a
+    // sequencer may switch while the menu is open. Drop it; a setting
+    // still applies.
+    if (actsOnTheProgram (itemId) && ! isStillCurrent (origin))
         return;
 
     switch (itemId)
@@ -129,6 +151,8 @@ void VarnelAPE::renameProgram (const juce::String& typed)
         processor.programs[(size_t) index].name = name;
     }
     showSelectorItem (references.program, index, name);
+    // Hosts show the program's name and read it again only when told.
+    processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
 }
 
 void VarnelAPE::storeProgram (const MenuOrigin& origin)
@@ -228,14 +252,39 @@ void VarnelAPE::pasteProgram()
 }
 
 //==============================================================================
+namespace
+{
+// The name dialog, whose field takes the keyboard. JUCE gives a window's
+// focus to its first component in focus order, and the buttons come first:
+// what the user typed went to the "Ok" button until a click into the field.
+// A window manager may also map the window, and give it the focus, only after
+// the modal state began, or never; the window comes to the front once mapped,
+// and again whenever a click into the editor brings it back.
+class NameDialog : public juce::AlertWindow
+{
+public:
+    using juce::AlertWindow::AlertWindow;
+
+    void broughtToFront() override
+    {
+        juce::AlertWindow::broughtToFront();
+        if (auto* field = getTextEditor ("name"); field != nullptr && field->isShowing())
+            field->grabKeyboardFocus();
+    }
+};
+} // namespace
+
 void VarnelAPE::askForName (const juce::String& title, const juce::String& message,
                             const juce::String& initialName, NameAnswer answer)
 {
-    auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, this);
+    auto* window = new NameDialog (title, message, juce::MessageBoxIconType::NoIcon, this);
     window->addTextEditor ("name", initialName, "Maximum 31 characters");
     window->addButton ("Ok", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 2, juce::KeyPress (juce::KeyPress::escapeKey));
     window->setAlwaysOnTop (true);
+    // Tied with the buttons in focus order, the field wins by lying above.
+    if (auto* field = window->getTextEditor ("name"))
+        field->setExplicitFocusOrder (1);
 
     // The window outlives its callback: it is deleted only after it ran.
     juce::Component::SafePointer<juce::AlertWindow> safeWindow (window);

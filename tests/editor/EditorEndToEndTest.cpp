@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -70,6 +71,42 @@ protected:
     }
 
     static int brightness (juce::Colour c) { return c.getRed() + c.getGreen() + c.getBlue(); }
+
+    static bool hasXdotool() { return std::system ("command -v xdotool > /dev/null 2>&1") == 0; }
+
+    // Runs the editor while the user acts on it from another thread, once
+    // the host says the editor has painted.
+    std::string editorWithUser (const std::string& options, const std::function<void()>& user, int* exitCode) const
+    {
+        const auto ready = home / "ready";
+        std::filesystem::remove (ready);
+        std::thread acting ([&] {
+            waitFor (ready);
+            user();
+        });
+        const auto output = editor ("--ready '" + ready.string() + "' " + options, exitCode);
+        acting.join();
+        return output;
+    }
+
+    static void waitFor (const std::filesystem::path& file)
+    {
+        for (int i = 0; i < 200 && ! std::filesystem::exists (file); ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (25));
+    }
+
+    static void xdotool (const std::string& commands) { std::system (("xdotool " + commands).c_str()); }
+
+    // The bank folder "Mine" with a first program named "Bright Saw".
+    std::filesystem::path bankWithANamedProgram() const
+    {
+        const auto bank = home / "Documents" / "Ostravel" / "Varnel" / "Banks" / "Mine";
+        std::filesystem::create_directories (bank);
+        const std::string program = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VarnelProgram Name=\"Bright Saw\">"
+                                    "<Parameters/><Attributes/></VarnelProgram>\n";
+        writeFile (bank / "001.xml", program.data(), program.size());
+        return bank;
+    }
 
     std::unique_ptr<XvfbServer> server;
     std::optional<std::string> previousDisplay;
@@ -272,6 +309,208 @@ TEST_F (EditorEndToEnd, TheProgramMenuStoresTheProgramIntoTheBankFolder)
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << text;
     EXPECT_TRUE (text.contains ("<VarnelProgram")) << text;
     EXPECT_TRUE (contains (output, "xErrors: 0")) << output;
+}
+
+// The "Edit" button, the arpeggiator's view switch and a point of the
+// bottom strip with no widget, in window pixels at 100 per cent.
+constexpr const char* editButton = "957 225";
+constexpr const char* arpeggiatorSwitch = "58 52";
+constexpr const char* emptyStrip = "600 712";
+
+// The statistics line, and the first step's bar of the step editor.
+const juce::Rectangle<int> statisticsLine { 0, 696, 300, 20 };
+const juce::Rectangle<int> firstStepBar { 377, 60, 16, 110 };
+constexpr int firstStepVelocityParameter = 73;  // "A V00"
+
+// Which menu a right click opened, told by what its "Cut" resets: the
+// program menu's every parameter (Resonance among them), the arpeggio
+// menu's only the pattern. Both menus list Rename, Store, Reload, Cut
+// first, all enabled while the current bank is a folder.
+TEST_F (EditorEndToEnd, ARightClickAnywhereInsideTheArpeggiatorPanelOpensTheArpeggioMenu)
+{
+    if (! hasXdotool())
+        GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
+    bankWithANamedProgram();
+
+    const struct
+    {
+        const char* widget;
+        const char* at;
+        bool arpeggioMenu;
+    } cases[] = {
+        { "A Mode list", "132 92", true },
+        { "A Preset selector", "200 52", true },
+        { "A Steps knob", "300 150", true },
+        { "Cutoff knob", "139 341", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.widget);
+        const auto before = home / "before.png", after = home / "after.png";
+        std::filesystem::remove (before);
+        int exitCode = -1;
+        const auto output = editorWithUser (
+            "--seconds 3.5 --set-at 0.1:" + std::to_string (resonanceParameter) + "=0.9 --set-at 0.1:"
+                + std::to_string (firstStepVelocityParameter) + "=0 --screenshot-at '1.2:" + before.string()
+                + "' --screenshot '" + after.string() + "'",
+            [&] {
+                xdotool (std::string ("mousemove ") + arpeggiatorSwitch + " click 1");
+                waitFor (before);
+                xdotool (std::string ("mousemove ") + c.at + " click 3 sleep 0.6 key Down sleep 0.1 key Down sleep 0.1 "
+                         "key Down sleep 0.1 key Down sleep 0.1 key Return");
+            },
+            &exitCode);
+
+        ASSERT_EQ (exitCode, 0) << output;
+        const auto first = loadPng (before), last = loadPng (after);
+        ASSERT_EQ (first.getWidth(), 1024) << output;
+        ASSERT_EQ (last.getWidth(), 1024) << output;
+        EXPECT_FALSE (sameArea (first, last, firstStepBar));  // a Cut happened
+        EXPECT_EQ (sameArea (first, last, resonanceKnob), c.arpeggioMenu);
+    }
+}
+
+// JUCE on X11 gives ctrl+Q as 'q' and ctrl+shift+Q as 'Q'; the click first
+// puts the keyboard into the editor, as a user's would.
+TEST_F (EditorEndToEnd, CtrlQOnTheKeyboardShowsTheStatisticsWithOrWithoutShift)
+{
+    if (! hasXdotool())
+        GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
+
+    auto shotAfter = [this] (const std::string& key) {
+        const auto shot = home / "statistics.png";
+        int exitCode = -1;
+        const auto output = editorWithUser (
+            "--seconds 1.5 --screenshot '" + shot.string() + "'",
+            [&] { xdotool (std::string ("mousemove ") + emptyStrip + " click 1 sleep 0.3" + (key.empty() ? "" : " key " + key)); },
+            &exitCode);
+        EXPECT_EQ (exitCode, 0) << output;
+        return loadPng (shot);
+    };
+
+    const auto untouched = shotAfter ({});
+    ASSERT_EQ (untouched.getWidth(), 1024);
+    const struct
+    {
+        const char* key;
+        bool shows;
+    } cases[] = { { "ctrl+q", true }, { "ctrl+shift+q", true }, { "q", false } };
+
+    for (const auto& c : cases)
+    {
+        const auto shot = shotAfter (c.key);
+        ASSERT_EQ (shot.getWidth(), 1024) << c.key;
+        EXPECT_EQ (sameArea (untouched, shot, statisticsLine), ! c.shows) << c.key;
+    }
+}
+
+// "Rename...", then the user types at once, without clicking into the field.
+// xdotool's "type" takes every word after it as text, so it ends a command.
+void renameToCarlaLead()
+{
+    std::system ((std::string ("xdotool mousemove ") + editButton
+                  + " click 1 sleep 0.8 key Down sleep 0.2 key Return sleep 0.8")
+                     .c_str());
+    std::system ("xdotool type --delay 40 'Carla Lead'");
+    std::system ("xdotool sleep 0.3 key Return sleep 0.5");
+}
+
+TEST_F (EditorEndToEnd, WhatIsTypedIntoTheNameDialogNamesTheProgram)
+{
+    if (! hasXdotool())
+        GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
+    const auto bank = bankWithANamedProgram();
+
+    // Stored afterwards, over the file, so that the name reaches the disk.
+    int exitCode = -1;
+    const auto output = editorWithUser ("--seconds 6",
+                                        [&] {
+                                            renameToCarlaLead();
+                                            xdotool (std::string ("mousemove ") + editButton
+                                                     + " click 1 sleep 0.8 key Down sleep 0.2 key Down sleep 0.2 "
+                                                       "key Return sleep 0.8 key Return");
+                                        },
+                                        &exitCode);
+
+    EXPECT_EQ (exitCode, 0) << output;
+    const juce::String text = juce::File ((bank / "001.xml").string()).loadFileAsString();
+    EXPECT_TRUE (text.contains ("Name=\"Carla Lead\"")) << text << "\n" << output;
+    EXPECT_TRUE (contains (output, "xErrors: 0")) << output;
+}
+
+// The arpeggio menu's name dialog, from a right click on the A Mode list;
+// stored afterwards so that the name reaches the disk.
+TEST_F (EditorEndToEnd, WhatIsTypedIntoTheArpeggioNameDialogNamesTheSlot)
+{
+    if (! hasXdotool())
+        GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
+
+    int exitCode = -1;
+    const auto output = editorWithUser (
+        "--seconds 6",
+        [] {
+            std::system ((std::string ("xdotool mousemove ") + arpeggiatorSwitch
+                          + " click 1 sleep 0.5 mousemove 132 92 click 3 sleep 0.8 key Down sleep 0.2 key Return "
+                            "sleep 0.8")
+                             .c_str());
+            std::system ("xdotool type --delay 40 'Rolling Eights'");
+            std::system ("xdotool sleep 0.3 key Return sleep 0.5 click 3 sleep 0.8 key Down sleep 0.2 key Down "
+                         "sleep 0.2 key Return");
+        },
+        &exitCode);
+
+    EXPECT_EQ (exitCode, 0) << output;
+    const auto file = home / "Documents" / "Ostravel" / "Varnel" / "Arpeggios" / "a001.xml";
+    const juce::String text = juce::File (file.string()).loadFileAsString();
+    EXPECT_TRUE (text.contains ("Name=\"Rolling Eights\"")) << text << "\n" << output;
+}
+
+// The host reads the name again only when the plug-in tells it to.
+TEST_F (EditorEndToEnd, AfterARenameTheHostShowsTheNewName)
+{
+    if (! hasXdotool())
+        GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
+    bankWithANamedProgram();
+
+    int exitCode = -1;
+    const auto output = editorWithUser ("--seconds 4", [] { renameToCarlaLead(); }, &exitCode);
+
+    EXPECT_EQ (exitCode, 0) << output;
+    EXPECT_TRUE (contains (output, "display: program 0 Carla Lead")) << output;
+}
+
+// A host closes the editor whenever the user closes its window, dialog or
+// not. Disabled: it crashes today. While any component is modal, JUCE's
+// wrapper answers effEditClose by ending the modal state and deleting the
+// editor only later, from its own timer; the editor's window stays inside
+// the host's, which the host destroys, and JUCE then works on a window that
+// is gone (BadWindow; a segmentation fault, or exit through Xlib's default
+// error handler).
+TEST_F (EditorEndToEnd, DISABLED_ClosingTheEditorWhileADialogIsOpenLeavesTheHostRunning)
+{
+    if (! hasXdotool())
+        GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
+    bankWithANamedProgram();
+
+    const struct
+    {
+        const char* dialog;
+        const char* keys;
+    } cases[] = {
+        { "name dialog of Rename...", "key Down sleep 0.2 key Return" },
+        { "overwrite question of Store...", "key Down sleep 0.2 key Down sleep 0.2 key Return" },
+    };
+
+    for (const auto& c : cases)
+    {
+        int exitCode = -1;
+        const auto output = editorWithUser (
+            "--seconds 2.5",
+            [&] { xdotool (std::string ("mousemove ") + editButton + " click 1 sleep 0.8 " + c.keys); }, &exitCode);
+        EXPECT_EQ (exitCode, 0) << c.dialog << "\n" << output;
+        EXPECT_TRUE (contains (output, "open 1: closed")) << c.dialog << "\n" << output;
+    }
 }
 
 } // namespace

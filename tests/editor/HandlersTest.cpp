@@ -385,6 +385,11 @@ TEST_F (Handlers, TheRightButtonOpensTheArpeggioMenuOverTheArpeggiatorPanelAndTh
     } cases[] = {
         { &knobNamed (counter, "A Steps"), rightButton, 0, 1 },
         { &arpeggiator, rightButton, 0, 1 },
+        // A list's face lies one level deeper than the list, a selector's
+        // two: still inside the panel.
+        { &dropdownNamed (counter, "A Mode").textButton, rightButton, 0, 1 },
+        { &widgetNamed (counter.getSelectors(), "A Preset").dropdown.textButton, rightButton, 0, 1 },
+        { &dropdownNamed (counter, "Polyphony").textButton, rightButton, 1, 0 },
         { &knobNamed (counter, "Cutoff"), rightButton, 1, 0 },
         { &dropdownNamed (counter, "Polyphony"), with (rightButton, juce::ModifierKeys::shiftModifier), 1, 0 },
         { &counter, rightButton, 1, 0 },
@@ -430,7 +435,10 @@ TEST_P (StatisticsKey, OnlyCtrlQTogglesTheStatistics)
 INSTANTIATE_TEST_SUITE_P (Keys, StatisticsKey, testing::Values (
     KeyCase { 'Q', juce::ModifierKeys::ctrlModifier, true },
     KeyCase { 'Q', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, true },
+    // What X11 gives for ctrl+Q without shift.
+    KeyCase { 'q', juce::ModifierKeys::ctrlModifier, true },
     KeyCase { 'Q', 0, false },
+    KeyCase { 'q', 0, false },
     KeyCase { 'W', juce::ModifierKeys::ctrlModifier, false },
     KeyCase { 'Q', juce::ModifierKeys::altModifier, false }));
 

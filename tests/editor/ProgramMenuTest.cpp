@@ -1,4 +1,5 @@
 #include "editor/support/EditorFixture.h"
+#include "editor/support/HostRecorder.h"
 #include "editor/support/ScriptedEditor.h"
 
 #include "EditorSettings.h"
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 namespace
@@ -175,6 +177,30 @@ TEST_F (ProgramMenu, RenameKeepsThirtyOneCharactersAndShowsThemInTheProgramList)
     EXPECT_EQ (program (2).name, typed.substring (0, 31));
 }
 
+// A host shows the program's name and reads it again only when told.
+TEST_F (ProgramMenu, ARenameTellsTheHostToShowTheNewName)
+{
+    openWithBank();
+    HostRecorder host (*processor);
+
+    choose (Item::renameItem);
+    editor->answer (false, "Carla Lead");
+    EXPECT_EQ (host.displayUpdates, 0);
+
+    choose (Item::renameItem);
+    editor->answer (true, "Carla Lead");
+    EXPECT_EQ (program (0).name, "Carla Lead");
+    EXPECT_EQ (host.displayUpdates, 1);
+
+    // The name a nameless program is given as it is stored, too.
+    processor->setCurrentProgram (1);
+    host.displayUpdates = 0;
+    choose (Item::storeItem);
+    editor->answer (true, "Bright Saw");
+    EXPECT_EQ (program (1).name, "Bright Saw");
+    EXPECT_EQ (host.displayUpdates, 1);
+}
+
 TEST_F (ProgramMenu, StoreWritesTheNumberedFileAndAsksBeforeOverwriting)
 {
     openWithBank();
@@ -312,11 +338,55 @@ TEST_F (ProgramMenu, AProgramChangeWhileADialogIsOpenDropsTheAnswer)
     EXPECT_EQ (program (5).name, "");
     EXPECT_TRUE (sameValues (program (4).values, values));
 
-    // A menu chosen after a change is dropped whole.
+    // A program entry chosen after a change is dropped.
     const auto origin = editor->currentOrigin();
     processor->setCurrentProgram (6);
     editor->performProgramMenuItem (Item::cutItem, origin);
     EXPECT_TRUE (editor->clipboard.isEmpty());
+}
+
+// A sequencer may change program while the menu is open: the entries that
+// act on the program are dropped, the settings and help are not theirs.
+TEST_F (ProgramMenu, SettingsChosenAfterAProgramOrSlotChangeStillApply)
+{
+    open();
+    const std::function<void()> changes[] = {
+        [this] { processor->setCurrentProgram (processor->getCurrentProgram() + 1); },
+        [this] { processor->selectArpeggio (processor->currentArpeggio.load() + 1); },
+    };
+
+    for (const auto& change : changes)
+    {
+        const bool dark = EditorSettings::readDarkTheme (settings());
+        const bool tooltips = EditorSettings::readTooltips (settings());
+        const float scale = editor->getScale() == 1.5f ? 0.75f : 1.5f;
+        const int item = scale == 1.5f ? Item::size150Item : Item::size75Item;
+
+        const auto origin = editor->currentOrigin();
+        change();
+        setParameter ("Cutoff", 3);  // off its default, so a Cut would show
+        editor->performProgramMenuItem (Item::darkThemeItem, origin);
+        editor->performProgramMenuItem (Item::tooltipsItem, origin);
+        editor->performProgramMenuItem (item, origin);
+
+        EXPECT_EQ (EditorSettings::readDarkTheme (settings()), ! dark);
+        EXPECT_EQ (EditorSettings::readTooltips (settings()), ! tooltips);
+        EXPECT_EQ (editor->getTooltipWindow() != nullptr, ! tooltips);
+        EXPECT_FLOAT_EQ (editor->getScale(), scale);
+        EXPECT_EQ (EditorSettings::readSizePercent (settings()), (int) (scale * 100.0f));
+
+        // The program's own entries, chosen for the program that was current.
+        const auto values = program (processor->getCurrentProgram()).values;
+        editor->clipboard = "<VarnelProgram/>";
+        for (const int programItem : { (int) Item::renameItem, (int) Item::storeItem, (int) Item::reloadItem,
+                                       (int) Item::cutItem, (int) Item::pasteItem })
+            editor->performProgramMenuItem (programItem, origin);
+        editor->clipboard.clear();
+        editor->performProgramMenuItem (Item::copyItem, origin);
+        EXPECT_TRUE (editor->open.empty());
+        EXPECT_TRUE (editor->clipboard.isEmpty());
+        EXPECT_TRUE (sameValues (program (processor->getCurrentProgram()).values, values));
+    }
 }
 
 TEST_F (ProgramMenu, ABankChangeWhileTheOverwriteQuestionIsOpenDropsTheStore)

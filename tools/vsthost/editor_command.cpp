@@ -123,6 +123,26 @@ std::string sizeText(int width, int height) {
     return std::to_string(width) + " x " + std::to_string(height);
 }
 
+// What a host does when the plug-in asks it to refresh its display: it reads
+// the current program and its name again, and shows them.
+class DisplayRefresh {
+public:
+    explicit DisplayRefresh(PluginHost& host) : host_(host), seen_(host.services().displayUpdates()) {}
+
+    void poll() {
+        const int asked = host_.services().displayUpdates();
+        if (asked == seen_) return;
+        seen_ = asked;
+        const intptr_t program = host_.dispatch(vst::EffectOp::GetProgram);
+        printLine("display: program " + std::to_string(program) + " " +
+                  printable(host_.dispatchForText(vst::EffectOp::GetProgramName)));
+    }
+
+private:
+    PluginHost& host_;
+    int seen_;
+};
+
 }  // namespace
 
 int runEditorCommand(const std::vector<std::string>& arguments) {
@@ -151,6 +171,7 @@ int runEditorCommand(const std::vector<std::string>& arguments) {
     host.services().setSizeWindowHandler([&window](int width, int height) { window.resize(width, height); });
 
     OpenEditor editor(host);
+    DisplayRefresh display(host);
 
     std::unique_ptr<AudioThread> audio;
     if (parsed.has("--process")) {
@@ -178,6 +199,7 @@ int runEditorCommand(const std::vector<std::string>& arguments) {
         do {
             host.dispatch(vst::EffectOp::EditIdle);
             window.processEvents();
+            display.poll();
             ++idles;
             if (open == 1) {
                 const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

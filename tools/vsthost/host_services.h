@@ -85,6 +85,9 @@ public:
     std::vector<CapturedMidiEvent> midiOut() const;
     size_t midiOutCount() const;
     std::vector<AutomationRecord> automations() const;
+    // How many times the plug-in asked the host to read its names and
+    // values again (audioMasterUpdateDisplay).
+    int displayUpdates() const { return displayUpdates_.load(); }
 
     intptr_t answer(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
 
@@ -97,6 +100,7 @@ private:
     mutable std::mutex mutex_;
     TransportSettings transport_;
     std::atomic<int64_t> blockStart_{0};
+    std::atomic<int> displayUpdates_{0};
     vst::VstTimeInfo timeInfo_{};
     std::vector<CapturedMidiEvent> midiOut_;
     std::vector<AutomationRecord> automations_;

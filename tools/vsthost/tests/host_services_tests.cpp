@@ -89,6 +89,18 @@ TEST(HostServices, RoutesByTheUserPointer) {
     EXPECT_EQ(records[1].index, 0);
 }
 
+TEST(HostServices, CountsTheDisplayUpdatesItIsAskedFor) {
+    HostServices services;
+    vst::AEffect effect{};
+    services.attach(&effect);
+    EXPECT_EQ(services.displayUpdates(), 0);
+
+    EXPECT_EQ(call(&effect, vst::HostOp::UpdateDisplay), 1);
+    EXPECT_EQ(call(&effect, vst::HostOp::UpdateDisplay), 1);
+    call(&effect, vst::HostOp::IOChanged);
+    EXPECT_EQ(services.displayUpdates(), 2);
+}
+
 TEST(HostServices, CallsDuringLoadingReachTheInstanceBeingLoaded) {
     HostServices services;
     vst::AEffect notYetAttached{};
