@@ -369,6 +369,63 @@ TEST_F (Editor, TheDarkTuningPanelIsDrawnFromItsTwinAtItsLogicalSize)
         }
 }
 
+// The editor painted as a window system asks for it: only where the area is
+// dirty, as after a window lying over it closed.
+juce::Image paintOnly (VarnelAPE& editor, juce::Rectangle<int> area)
+{
+    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    juce::Graphics g (image);
+    g.reduceClipRegion (area);
+    editor.paintEntireComponent (g, false);
+    return image;
+}
+
+class SliderLabelRepaint : public EditorFixture, public testing::WithParamInterface<const char*> {};
+
+// A slider's label lies outside the slider: a repaint of the label's area
+// alone must still paint it, pixel for pixel as a whole repaint does.
+TEST_P (SliderLabelRepaint, RepaintingOnlyTheLabelsAreaPaintsTheLabel)
+{
+    const auto editor = openEditor();
+    editor->refresh();
+    // The tuning panel, over Portamento when shown, only for its own sliders.
+    const bool tuning = juce::String (GetParam()).startsWith ("Tuning") || juce::String (GetParam()) == "Global Finetune";
+    auto* showTuning = editor->getReferences().showTuning;
+    ASSERT_NE (showTuning, nullptr);
+    showTuning->setToggleState (tuning, juce::dontSendNotification);
+    editor->buttonClicked (showTuning);
+
+    VarnelSlider* slider = nullptr;
+    for (auto* candidate : editor->getSliders())
+        if (candidate->getName() == GetParam())
+            slider = candidate;
+    ASSERT_NE (slider, nullptr);
+    for (const juce::Component* c = slider; c != editor.get(); c = c->getParentComponent())
+        ASSERT_TRUE (c->isVisible()) << c->getName();
+    ASSERT_TRUE (slider->labelText.isNotEmpty());
+
+    const auto label = editor->getLocalArea (slider, slider->getLabelTextBounds());
+    ASSERT_FALSE (label.isEmpty());
+    EXPECT_FALSE (label.intersects (editor->getLocalArea (slider->getParentComponent(), slider->getBounds())));
+
+    const auto whole = paintOnly (*editor, editor->getLocalBounds());
+    const auto labelOnly = paintOnly (*editor, label);
+
+    int differing = 0, white = 0;
+    for (int y = label.getY(); y < label.getBottom(); ++y)
+        for (int x = label.getX(); x < label.getRight(); ++x)
+        {
+            const auto expected = whole.getPixelAt (x, y);
+            differing += labelOnly.getPixelAt (x, y) != expected ? 1 : 0;
+            white += expected.getBrightness() > 0.9f ? 1 : 0;
+        }
+    EXPECT_GT (white, 0) << "the label is drawn in white";
+    EXPECT_EQ (differing, 0) << slider->labelText << " at " << label.toString();
+}
+
+INSTANTIATE_TEST_SUITE_P (Layout, SliderLabelRepaint,
+                          testing::Values ("M1 Amount", "M4 Amount", "Portamento", "Tuning C", "Global Finetune"));
+
 TEST (SafeCallback, DoesNothingOnceItsComponentIsGone)
 {
     int calls = 0;
