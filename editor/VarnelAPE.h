@@ -273,6 +273,9 @@ public:
 private:
     juce::PropertiesFile& settings() const;
     void applySize();
+    // Each effect, filter and tuning panel shown exactly when its button
+    // says so.
+    void showPanelsOfSelectedButtons();
 
     VarnelAudioProcessor& processor;
 
