@@ -298,7 +298,11 @@ TEST_F (EditorEndToEnd, ASizeChangeAcrossHundredPerCentShowsThePanelsOfTheSelect
         "mousemove 957 225 click 1 sleep 0.8",         // EDIT: the program menu
         // Rename, Cut, Copy, Paste, Dark Theme, GUI Size; its 75, 100, 150 %.
         "key Down sleep 0.1 key Down sleep 0.1 key Down sleep 0.1 key Down sleep 0.1 key Down sleep 0.1 key Down "
-        "sleep 0.3 key Right sleep 0.4 key Down sleep 0.1 key Down sleep 0.3 key Return",
+        "sleep 0.3 key Right sleep 0.6 key Down sleep 0.1 key Down sleep 0.3 key Return",
+        // JUCE's wrapper resizes the plug-in's own window with a request that
+        // waits in its connection until the next X event reaches the plug-in:
+        // the pointer moving on brings it, as a user's would.
+        "sleep 1.0 mousemove 700 650 sleep 0.3 mousemove 710 660",
     });
     std::thread drag ([&] {
         user.join();
@@ -309,17 +313,28 @@ TEST_F (EditorEndToEnd, ASizeChangeAcrossHundredPerCentShowsThePanelsOfTheSelect
                          .c_str());
     });
 
-    const auto output = editor ("--seconds 8 --ready '" + ready.string() + "' --screenshot-at '6:" + after.string()
+    const auto output = editor ("--seconds 10 --ready '" + ready.string() + "' --screenshot-at '7.5:" + after.string()
                                     + "'",
                                 &exitCode);
     drag.join();
 
+    // The two pictures, kept when asked for.
+    if (const char* folder = std::getenv ("VARNEL_PANEL_SHOTS"))
+    {
+        std::filesystem::create_directories (folder);
+        for (const auto& shot : { fresh, after })
+            if (std::filesystem::exists (shot))
+                std::filesystem::copy_file (shot, std::filesystem::path (folder) / shot.filename(),
+                                            std::filesystem::copy_options::overwrite_existing);
+    }
+
     ASSERT_EQ (exitCode, 0) << output;
     ASSERT_TRUE (contains (output, "screenshot: " + after.string() + " 1536 x 1080")) << output;
+    ASSERT_TRUE (contains (output, "editor window 1536 x 1080")) << "the plug-in's window follows the size\n" << output;
     const auto expected = loadPng (fresh), shown = loadPng (after);
     ASSERT_EQ (expected.getWidth(), 1536);
     ASSERT_EQ (shown.getWidth(), 1536);
-    EXPECT_TRUE (sameArea (expected, shown, scaled (filterArea, 1.5f))) << "filter panel and FLT tabs";
+    EXPECT_TRUE (sameArea (expected, shown, scaled (filterArea, 1.5f))) << "filter panel and FLT tabs\n" << output;
     EXPECT_TRUE (sameArea (expected, shown, scaled (effectsArea, 1.5f))) << "effect panel and tabs";
     EXPECT_TRUE (sameArea (expected, shown, scaled (tuningArea, 1.5f))) << "tuning panel";
 
