@@ -7,7 +7,7 @@ namespace EditorSettings
 
 bool isSupportedSizePercent (int percent) noexcept
 {
-    return percent == 75 || percent == 100 || percent == 150 || percent == 200;
+    return percent >= minSizePercent && percent <= maxSizePercent;
 }
 
 int readSizePercent (const juce::PropertySet& settings)
@@ -22,7 +22,7 @@ int sizePercentForScale (float scale) noexcept
 {
     // Checked before the conversion: a float outside int's range has no int.
     const float rounded = scale * 100.0f + 0.5f;
-    if (! std::isfinite (rounded) || rounded < 0.0f || rounded > 1000.0f)
+    if (! std::isfinite (rounded) || rounded < 0.0f || rounded > (float) maxSizePercent + 1.0f)
         return defaultSizePercent;
 
     const int percent = (int) rounded;

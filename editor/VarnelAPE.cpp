@@ -141,12 +141,41 @@ void VarnelAPE::buildLayout (juce::XmlElement& document)
     if (arpeggiatorPanel.getParentComponent() == &content)
         arpeggiatorPanel.toFront (false);
 
+    showPanelsOfSelectedButtons();
+
     if (! firstBuild)
     {
         content.addChildComponent (statisticsLabel);
         statisticsLabel.setVisible (showStatistics);
         content.addAndMakeVisible (statusLabel);
     }
+}
+
+// The panel components outlive a rebuild, while the rebuilt buttons start in
+// their first selection: a panel left showing would cover the selected one's
+// and take its clicks. A group whose buttons the document lacks keeps what
+// the reader made.
+void VarnelAPE::showPanelsOfSelectedButtons()
+{
+    const auto& r = references;
+    auto isSelected = [] (const VarnelToggleButton* b) { return b != nullptr && b->selected; };
+
+    if (r.enableDelay != nullptr || r.enableChorus != nullptr || r.enableLimiter != nullptr
+        || r.enableDistortion != nullptr)
+    {
+        chorusPanel.setVisible (isSelected (r.enableChorus));
+        limiterPanel.setVisible (isSelected (r.enableLimiter));
+        distortionPanel.setVisible (isSelected (r.enableDistortion));
+    }
+
+    if (r.enableFilter != nullptr || r.enableFilter2 != nullptr)
+    {
+        filter1Panel.setVisible (isSelected (r.enableFilter));
+        filter2Panel.setVisible (isSelected (r.enableFilter2));
+    }
+
+    if (r.showTuning != nullptr)
+        tuningPanel.setVisible (r.showTuning->getToggleState());
 }
 
 void VarnelAPE::applyTooltipSetting()

@@ -22,7 +22,7 @@
 
 
 // The plug-in's editor: a background picture with every control a widget built
-// from the layout document, at 75, 100, 150 or 200 per cent of 1024 x 720, in
+// from the layout document, at 50 to 400 per cent of 1024 x 720, in
 // a light or a dark theme. It is never notified of anything: a 50 ms timer
 // pulls what it shows from the processor. Message thread only.
 class VarnelAPE : public juce::AudioProcessorEditor,
@@ -43,7 +43,7 @@ public:
     explicit VarnelAPE (VarnelAudioProcessor& owner);
     ~VarnelAPE() override;
 
-    // Changes the editor's size; scales other than 0.75, 1, 1.5 and 2 give 1.
+    // Changes the editor's size; scales outside 0.5 to 4 give 1.
     // Crossing 100 per cent rebuilds every widget, since widgets load their
     // pictures in the resolution they were built for.
     void setGUISize (float newScale);
@@ -273,6 +273,9 @@ public:
 private:
     juce::PropertiesFile& settings() const;
     void applySize();
+    // Each effect, filter and tuning panel shown exactly when its button
+    // says so.
+    void showPanelsOfSelectedButtons();
 
     VarnelAudioProcessor& processor;
 

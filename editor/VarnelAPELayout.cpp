@@ -563,23 +563,34 @@ void VarnelAPE::readSelector (const juce::XmlElement& e, juce::Component& parent
         return juce::String (index + 1).paddedLeft ('0', 3) + ". " + label;
     };
 
+    // A host may restore a chunk on another thread meanwhile, which replaces
+    // the names and the bank list under the program lock.
     if (name == "Bank")
     {
-        for (const auto& bank : processor.banks)
-            selector->addItem (bank.getFileName());
+        {
+            const juce::ScopedLock programEntry (processor.programLock);
+            for (const auto& bank : processor.banks)
+                selector->addItem (bank.getFileName());
+        }
         selector->dropdown.setSelectedIndex (processor.currentBank, true);
         selector->dropdown.wheelEnabled = false;
     }
     else if (name == "Program")
     {
-        for (int i = 0; i < (int) processor.programs.size(); ++i)
-            selector->addItem (numbered (i, processor.programs[(std::size_t) i].name));
+        {
+            const juce::ScopedLock programEntry (processor.programLock);
+            for (int i = 0; i < (int) processor.programs.size(); ++i)
+                selector->addItem (numbered (i, processor.programs[(std::size_t) i].name));
+        }
         selector->dropdown.setSelectedIndex (processor.getCurrentProgram(), true);
     }
     else if (name == "A Preset")
     {
-        for (int i = 0; i < (int) processor.arpeggios.size(); ++i)
-            selector->addItem (numbered (i, processor.arpeggios[(std::size_t) i].name));
+        {
+            const juce::ScopedLock programEntry (processor.programLock);
+            for (int i = 0; i < (int) processor.arpeggios.size(); ++i)
+                selector->addItem (numbered (i, processor.arpeggios[(std::size_t) i].name));
+        }
         selector->dropdown.setSelectedIndex (processor.currentArpeggio, true);
     }
 

@@ -305,9 +305,14 @@ void VarnelAudioProcessor::setParameterInt (int index, int value)
     if (! isParameterIndex (index))
         return;
 
+    // Limited first: a value outside the range would reach the host as a
+    // normalised value outside 0..1 (and its offset from min could overflow).
+    const auto& descriptor = *parameterDescriptors[index];
+    const int limited = juce::jlimit (descriptor.minValue, descriptor.maxValue, value);
+
     // Through the host, so that it records the change as automation.
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    setParameterNotifyingHost (index, normalizeParameter (value, *parameterDescriptors[index]));
+    setParameterNotifyingHost (index, normalizeParameter (limited, descriptor));
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 }
 

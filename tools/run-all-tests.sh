@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both architectures and runs every test of
 # both, then the engine tests once more under the address and
-# undefined-behaviour sanitizers, the processor tests under the thread
-# sanitizer, fuzzes each reader for a bounded time, and last cross-builds the
+# undefined-behaviour sanitizers, the processor tests and the editor's thread
+# test under the thread sanitizer, fuzzes each reader for a bounded time, and last cross-builds the
 # Windows libraries and proves them under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,11 +33,12 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/sanitize --output-on-failure -j "$jobs" || status=1
 
 # Hosts call into the processor from several threads while the audio thread
-# renders: its tests once more with every object built for the thread
-# sanitizer, any report failing the test that shows it.
-echo "=== tests: processor under the thread sanitizer"
+# renders, and restore chunks while the editor builds: those tests once more
+# with every object built for the thread sanitizer, any report failing the
+# test that shows it.
+echo "=== tests: processor and editor threads under the thread sanitizer"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEL_THREAD_SANITIZE=ON
-cmake --build build/tsan -j "$jobs" --target processor_tests
+cmake --build build/tsan -j "$jobs" --target processor_tests editor_thread_tests
 # The arpeggiator's timing sweeps run one thread through thousands of
 # blocks; the thread sanitizer has nothing to find there and slows them a
 # hundredfold, so they run in the builds above only.

@@ -72,7 +72,12 @@ bool ArpSteps::isOverTieHandle (int x, int y) const noexcept
     if (x < 1)
         return false;
 
+    // Only velocity steps tie: a modulation step's parameter has no room for
+    // the tie value, which would come back as a separate full-height step.
     const int lane = frontLane();
+    if (lane != velocityLane)
+        return false;
+
     const auto& row = rows[(size_t) lane];
     const int length = laneLength (lane);
     const int step = stepAt (x);

@@ -27,6 +27,7 @@ public:
     static constexpr int footerHeight = 20;
     static constexpr int maxValue = 127;
     static constexpr int tie = 128;              // the step continues the note before it
+    static constexpr int velocityLane = 0;       // the only lane whose steps tie
     static constexpr int wheelUnitsPerStep = 120;
 
     struct Listener
@@ -47,7 +48,8 @@ public:
     static int stepAt (int x) noexcept;
 
     // Whether (x, y) is on the right edge of the edit lane's last bar of a tie
-    // chain (or of a single bar), where a drag ties the following steps.
+    // chain (or of a single bar), where a drag ties the following steps;
+    // never in a modulation lane.
     bool isOverTieHandle (int x, int y) const noexcept;
 
     // A vertical wheel delta as JUCE reports it, in wheel units: one notch of

@@ -5,8 +5,9 @@
 // What the mouse is doing with one widget. Only a gesture begun with the left
 // button is the widget's own: the right button opens the editor's context
 // menus, while JUCE's sliders and buttons would react to any button. It also
-// knows whether the pointer is over the widget or holding it, so that the
-// editor's refresh can leave alone a widget the user is working.
+// knows whether the user is holding the widget, so that the editor's refresh
+// leaves alone a widget being dragged, and only that one: a pointer merely
+// resting over a widget must not stop it following the processor.
 class MouseGesture
 {
 public:
@@ -33,14 +34,8 @@ public:
         return was;
     }
 
-    void enter() noexcept { over = true; }
-    void exit() noexcept { over = false; }
-
-    bool isUnderMouse() const noexcept { return over || held; }
-
 private:
     bool held = false;
-    bool over = false;
 };
 
 // A JUCE component whose press, drag and release reach it only for gestures

@@ -44,7 +44,7 @@ double VarnelKnob::resetValue() const
 
 bool VarnelKnob::refreshValue (double newValue)
 {
-    if (isUnderMouse() || newValue == getValue())
+    if (isHeld() || newValue == getValue())
         return false;
 
     setValue (newValue, juce::dontSendNotification);
@@ -80,18 +80,6 @@ void VarnelKnob::mouseDoubleClick (const juce::MouseEvent& e)
 {
     if (MouseGesture::isLeftClick (e))
         setValue (resetValue(), juce::sendNotificationAsync);
-}
-
-void VarnelKnob::mouseEnter (const juce::MouseEvent& e)
-{
-    gesture.enter();
-    juce::Slider::mouseEnter (e);
-}
-
-void VarnelKnob::mouseExit (const juce::MouseEvent& e)
-{
-    gesture.exit();
-    juce::Slider::mouseExit (e);
 }
 
 //==============================================================================

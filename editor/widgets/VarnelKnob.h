@@ -30,11 +30,11 @@ public:
     // its minimum.
     double resetValue() const;
 
-    // True while the pointer is over the knob or holding it.
-    bool isUnderMouse() const noexcept { return gesture.isUnderMouse(); }
+    // True while the user holds the knob: a left-button drag is under way.
+    bool isHeld() const noexcept { return gesture.isHeld(); }
 
     // A program update: sets the value without telling any listener, unless
-    // the user is at the knob, so that the refresh does not snap back a wheel
+    // the user holds the knob, so that the refresh does not snap back a wheel
     // that is being dragged while no audio runs. Returns whether it set it.
     bool refreshValue (double newValue);
 
@@ -60,8 +60,6 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
-    void mouseEnter (const juce::MouseEvent& e) override;
-    void mouseExit (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
 
 private:

@@ -86,7 +86,13 @@ void VarnelSlider::setLabelText (const juce::String& text)
     if (text == labelText)
         return;
 
+    // The old text's place and the new one's: a longer label may reach past
+    // the label area.
+    const auto oldText = labelPainter.getBounds();
     labelText = text;
+    labelPainter.follow();
+    if (auto* parent = getParentComponent())
+        parent->repaint (oldText.getUnion (labelPainter.getBounds()));
     repaintLabelArea();
 }
 
@@ -105,6 +111,30 @@ juce::Rectangle<int> VarnelSlider::getLabelArea() const
              bounds.getWidth() + handleW - handleWidth + 50, bounds.getHeight() + handleH - handleHeight + 10 };
 }
 
+juce::Rectangle<int> VarnelSlider::getLabelTextBounds() const
+{
+    if (! showLabel || labelText.isEmpty())
+        return {};
+
+    const int k = scale();
+    const int width = labelText.length() * bitmapGlyphAdvance;
+
+    if (isVertical())
+        return { getWidth() / 2 - width / 2 + 2, getHeight() + 7, width, bitmapGlyphHeight };
+
+    const int y = (handleImage.getHeight() / k) / 2 - (fontImage.getHeight() / k) / 2 - handleY;
+    return { getWidth() + 6, y, width, bitmapGlyphHeight };
+}
+
+void VarnelSlider::paintLabel (juce::Graphics& g) const
+{
+    if (! showLabel)
+        return;
+
+    const auto at = getLabelTextBounds();
+    drawBitmapText (g, labelText, at.getX(), at.getY(), fontImage, 0);
+}
+
 void VarnelSlider::repaintLabelArea()
 {
     if (auto* parent = getParentComponent())
@@ -118,7 +148,7 @@ double VarnelSlider::resetValue() const
 
 bool VarnelSlider::refreshValue (double newValue)
 {
-    if (isUnderMouse() || newValue == getValue())
+    if (isHeld() || newValue == getValue())
         return false;
 
     setValue (newValue, juce::dontSendNotification);
@@ -133,13 +163,11 @@ void VarnelSlider::mouseMove (const juce::MouseEvent&)
 
 void VarnelSlider::mouseEnter (const juce::MouseEvent&)
 {
-    gesture.enter();
     repaintLabelArea();
 }
 
 void VarnelSlider::mouseExit (const juce::MouseEvent&)
 {
-    gesture.exit();
     repaintLabelArea();
 }
 
@@ -227,23 +255,80 @@ void VarnelSlider::drawHandle (juce::Graphics& g, int x, int y)
     g.drawImage (handleImage, x, y, width, height, 0, 0, handleImage.getWidth(), handleImage.getHeight());
 }
 
+// The label is the label painter's, also when the slider is painted on its
+// own (into an image, say): it belongs to the slider's picture.
 void VarnelSlider::paint (juce::Graphics& g)
 {
     juce::Slider::paint (g);
 
-    if (! showLabel)
+    if (labelPainter.getParentComponent() == nullptr || ! labelPainter.isVisible())
+        paintLabel (g);
+}
+
+//==============================================================================
+VarnelSlider::LabelPainter::LabelPainter (VarnelSlider& owner) : slider (owner)
+{
+    setInterceptsMouseClicks (false, false);
+    setPaintingIsUnclipped (true);
+    slider.addComponentListener (this);
+}
+
+VarnelSlider::LabelPainter::~LabelPainter()
+{
+    watchParent (nullptr);
+    slider.removeComponentListener (this);
+}
+
+void VarnelSlider::LabelPainter::watchParent (juce::Component* parent)
+{
+    if (parent == watchedParent)
         return;
+    if (watchedParent != nullptr)
+        watchedParent->removeComponentListener (this);
+    watchedParent = parent;
+    if (watchedParent != nullptr)
+        watchedParent->addComponentListener (this);
+}
 
-    const int k = scale();
+void VarnelSlider::LabelPainter::componentBeingDeleted (juce::Component& component)
+{
+    if (&component == watchedParent)
+        watchedParent = nullptr;
+}
 
-    if (isVertical())
+void VarnelSlider::LabelPainter::follow()
+{
+    if (following)
+        return;
+    const juce::ScopedValueSetter<bool> busy (following, true);
+
+    auto* parent = slider.showLabel ? slider.getParentComponent() : nullptr;
+    watchParent (parent);
+
+    if (parent == nullptr)
     {
-        const int textWidth = labelText.length() * bitmapGlyphAdvance;
-        drawBitmapText (g, labelText, getWidth() / 2 - textWidth / 2 + 2, getHeight() + 7, fontImage, 0);
+        if (auto* current = getParentComponent())
+            current->removeChildComponent (this);
+        return;
     }
-    else
+
+    // The label area and the text itself, which a long label may take past it.
+    setBounds (slider.getLabelArea().getUnion (slider.getLabelTextBounds() + slider.getPosition()));
+
+    // Right above the slider, as the label was when the slider drew it.
+    const int ownIndex = parent->getIndexOfChildComponent (this);
+    if (ownIndex < 0 || ownIndex != parent->getIndexOfChildComponent (&slider) + 1)
     {
-        const int y = (handleImage.getHeight() / k) / 2 - (fontImage.getHeight() / k) / 2 - handleY;
-        drawBitmapText (g, labelText, getWidth() + 6, y, fontImage, 0);
+        if (ownIndex >= 0)
+            parent->removeChildComponent (this);
+        parent->addChildComponent (this, parent->getIndexOfChildComponent (&slider) + 1);
     }
+
+    setVisible (slider.isVisible());
+}
+
+void VarnelSlider::LabelPainter::paint (juce::Graphics& g)
+{
+    g.setOrigin (slider.getPosition() - getPosition());
+    slider.paintLabel (g);
 }

@@ -26,6 +26,36 @@ public:
         int getSliderThumbRadius (juce::Slider& slider) override;
     };
 
+    // The label lies outside the slider, and JUCE paints a child only where
+    // a repaint meets the child's bounds: so the label is painted by a
+    // sibling of its own, placed over the label's area right above the
+    // slider, taking no clicks. It follows the slider's parent, place, order
+    // and visibility by itself.
+    class LabelPainter : public juce::Component, private juce::ComponentListener
+    {
+    public:
+        explicit LabelPainter (VarnelSlider& owner);
+        ~LabelPainter() override;
+
+        // Follows the slider's parent, order, bounds and visibility.
+        void follow();
+        void paint (juce::Graphics& g) override;
+
+    private:
+        void componentMovedOrResized (juce::Component&, bool, bool) override { follow(); }
+        void componentVisibilityChanged (juce::Component&) override { follow(); }
+        void componentParentHierarchyChanged (juce::Component&) override { follow(); }
+        // The parent's: a reorder of its children.
+        void componentChildrenChanged (juce::Component&) override { follow(); }
+        void componentBeingDeleted (juce::Component& component) override;
+
+        void watchParent (juce::Component* parent);
+
+        VarnelSlider& slider;
+        juce::Component* watchedParent = nullptr;
+        bool following = false;   // its own moves in the parent change the parent's children
+    };
+
     VarnelSlider (const juce::String& name, bool bipolar, bool showLabel, const juce::String& tooltip,
                   bool vertical, bool hiRes);
     ~VarnelSlider() override;
@@ -40,15 +70,23 @@ public:
     // That area, in the parent's coordinates.
     juce::Rectangle<int> getLabelArea() const;
 
+    // Where the label text itself lies, in the slider's coordinates (empty
+    // without a label), and the label drawn there.
+    juce::Rectangle<int> getLabelTextBounds() const;
+    void paintLabel (juce::Graphics& g) const;
+
+    // The component that paints the label, in the parent beside the slider.
+    const juce::Component& getLabelPainter() const noexcept { return labelPainter; }
+
     // What the double-click sets: the centre of a bipolar slider's range,
     // else its minimum.
     double resetValue() const;
 
-    // True while the pointer is over the slider or holding it.
-    bool isUnderMouse() const noexcept { return gesture.isUnderMouse(); }
+    // True while the user holds the slider: a left-button drag is under way.
+    bool isHeld() const noexcept { return gesture.isHeld(); }
 
     // A program update: sets the value without telling any listener, unless
-    // the user is at the slider. Returns whether it set it.
+    // the user holds the slider. Returns whether it set it.
     bool refreshValue (double newValue);
 
     //==========================================================================
@@ -86,6 +124,7 @@ private:
     void drawHandle (juce::Graphics& g, int x, int y);
 
     MouseGesture gesture;
+    LabelPainter labelPainter { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VarnelSlider)
 };

@@ -276,6 +276,209 @@ TEST_F (EditorEndToEnd, AParameterTheHostSetsMovesTheKnobInTheNextScreenshot)
     EXPECT_TRUE (sameArea (first, second, driveKnob));
 }
 
+bool hasXdotool() { return std::system ("command -v xdotool > /dev/null 2>&1") == 0; }
+
+// Runs the xdotool commands once the host says the editor is up, as a user
+// at the private server's mouse and keyboard would.
+std::thread userAfter (const std::filesystem::path& ready, std::vector<std::string> commands)
+{
+    return std::thread ([ready, commands] {
+        for (int i = 0; i < 200 && ! std::filesystem::exists (ready); ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        for (const auto& command : commands)
+            std::system (("xdotool " + command).c_str());
+    });
+}
+
+void waitForFile (const std::filesystem::path& file)
+{
+    for (int i = 0; i < 300 && ! std::filesystem::exists (file); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    std::this_thread::sleep_for (std::chrono::milliseconds (200));  // written whole
+}
+
+// A rectangle of the 100 per cent layout in a window of another size.
+juce::Rectangle<int> scaled (juce::Rectangle<int> r, float scale)
+{
+    return r.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer();
+}
+
+constexpr int cutoffParameter = 22, cutoff2Parameter = 112;
+const juce::Rectangle<int> cutoffKnob { 110, 310, 58, 62 };
+const juce::Rectangle<int> filterArea { 0, 241, 1024, 141 };
+const juce::Rectangle<int> effectsArea { 643, 560, 381, 160 };
+const juce::Rectangle<int> tuningArea { 289, 553, 336, 96 };
+
+// FLT 2, CHORUS and TUNING clicked at 100 per cent, then GUI Size -> 150 %
+// through the program menu: the rebuilt editor must show the panels of its
+// selected buttons (FLT 1, DELAY, no tuning), as a fresh 150 per cent editor
+// does, and a drag on the filter area must reach filter 1's Cutoff.
+TEST_F (EditorEndToEnd, ASizeChangeAcrossHundredPerCentShowsThePanelsOfTheSelectedButtons)
+{
+    if (! hasXdotool())
+        GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
+
+    const auto fresh = home / "fresh.png";
+    storeSettings (value ("GUISize", "150"));
+    int exitCode = -1;
+    editor ("--seconds 0.8 --screenshot '" + fresh.string() + "'", &exitCode);
+    ASSERT_EQ (exitCode, 0);
+    storeSettings (value ("GUISize", "100"));
+
+    const auto ready = home / "ready", after = home / "after.png";
+    const auto knob = scaled (cutoffKnob, 1.5f).getCentre();
+    const auto x = std::to_string (knob.x);
+    std::thread user = userAfter (ready, {
+        "mousemove 79 253 click 1 sleep 0.3",          // FLT 2
+        "mousemove 775 583 click 1 sleep 0.3",         // CHORUS
+        "mousemove 312 673 click 1 sleep 0.3",         // TUNING
+        "mousemove 957 225 click 1 sleep 0.8",         // EDIT: the program menu
+        // Rename, Cut, Copy, Paste, Dark Theme, GUI Size; its 75, 100, 150 %.
+        "key Down sleep 0.1 key Down sleep 0.1 key Down sleep 0.1 key Down sleep 0.1 key Down sleep 0.1 key Down "
+        "sleep 0.3 key Right sleep 0.6 key Down sleep 0.1 key Down sleep 0.3 key Return",
+        // JUCE's wrapper resizes the plug-in's own window with a request that
+        // waits in its connection until the next X event reaches the plug-in:
+        // the pointer moving on brings it, as a user's would.
+        "sleep 1.0 mousemove 700 650 sleep 0.3 mousemove 710 660",
+    });
+    std::thread drag ([&] {
+        user.join();
+        waitForFile (after);
+        std::system (("xdotool mousemove " + x + " " + std::to_string (knob.y) + " mousedown 1 sleep 0.1 mousemove "
+                      + x + " " + std::to_string (knob.y + 20) + " sleep 0.1 mousemove " + x + " "
+                      + std::to_string (knob.y + 40) + " sleep 0.1 mouseup 1")
+                         .c_str());
+    });
+
+    const auto output = editor ("--seconds 10 --ready '" + ready.string() + "' --screenshot-at '7.5:" + after.string()
+                                    + "'",
+                                &exitCode);
+    drag.join();
+
+    // The two pictures, kept when asked for.
+    if (const char* folder = std::getenv ("VARNEL_PANEL_SHOTS"))
+    {
+        std::filesystem::create_directories (folder);
+        for (const auto& shot : { fresh, after })
+            if (std::filesystem::exists (shot))
+                std::filesystem::copy_file (shot, std::filesystem::path (folder) / shot.filename(),
+                                            std::filesystem::copy_options::overwrite_existing);
+    }
+
+    ASSERT_EQ (exitCode, 0) << output;
+    ASSERT_TRUE (contains (output, "screenshot: " + after.string() + " 1536 x 1080")) << output;
+    ASSERT_TRUE (contains (output, "editor window 1536 x 1080")) << "the plug-in's window follows the size\n" << output;
+    const auto expected = loadPng (fresh), shown = loadPng (after);
+    ASSERT_EQ (expected.getWidth(), 1536);
+    ASSERT_EQ (shown.getWidth(), 1536);
+    EXPECT_TRUE (sameArea (expected, shown, scaled (filterArea, 1.5f))) << "filter panel and FLT tabs\n" << output;
+    EXPECT_TRUE (sameArea (expected, shown, scaled (effectsArea, 1.5f))) << "effect panel and tabs";
+    EXPECT_TRUE (sameArea (expected, shown, scaled (tuningArea, 1.5f))) << "tuning panel";
+
+    EXPECT_FALSE (automations (output, cutoffParameter).empty()) << output;
+    EXPECT_TRUE (automations (output, cutoff2Parameter).empty()) << output;
+    EXPECT_TRUE (contains (output, "xErrors: 0")) << output;
+}
+
+// The pointer rests on Resonance while the host sets it: the knob's face
+// follows, and a small drag then starts from the host's value.
+TEST_F (EditorEndToEnd, AKnobUnderTheRestingPointerFollowsTheHostAndDragsOnFromItsValue)
+{
+    if (! hasXdotool())
+        GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
+
+    const auto ready = home / "ready", before = home / "before.png", after = home / "after.png";
+    const auto centre = resonanceKnob.getCentre();
+    const auto x = std::to_string (centre.x), y = std::to_string (centre.y);
+    std::thread user = userAfter (ready, { "mousemove " + x + " " + y });
+    std::thread drag ([&] {
+        user.join();
+        waitForFile (after);
+        std::system (("xdotool mousedown 1 sleep 0.1 mousemove " + x + " " + std::to_string (centre.y - 5)
+                      + " sleep 0.1 mouseup 1")
+                         .c_str());
+    });
+
+    int exitCode = -1;
+    const auto output = editor ("--seconds 3 --ready '" + ready.string() + "' --screenshot-at '0.7:" + before.string()
+                                    + "' --set-at 0.9:" + std::to_string (resonanceParameter)
+                                    + "=0.9 --screenshot-at '1.4:" + after.string() + "'",
+                                &exitCode);
+    drag.join();
+    ASSERT_EQ (exitCode, 0) << output;
+
+    // The face alone (body, arc and pointer), not the value text below it.
+    const juce::Rectangle<int> face { resonanceKnob.getX() + 5, resonanceKnob.getY(), 46, 46 };
+    const auto first = loadPng (before), second = loadPng (after);
+    ASSERT_EQ (first.getWidth(), 1024) << output;
+    ASSERT_EQ (second.getWidth(), 1024) << output;
+    EXPECT_FALSE (sameArea (first, second, face)) << "the knob face moved to the host's value";
+
+    const auto values = automations (output, resonanceParameter);
+    ASSERT_FALSE (values.empty()) << output;
+    for (const float v : values)
+        EXPECT_GT (v, 0.85f) << output;  // near the host's 0.9, not near 0
+    EXPECT_TRUE (contains (output, "xErrors: 0")) << output;
+}
+
+// "A M1 00": the first step of the Mod 1 lane; its 32 steps follow it.
+constexpr int firstMod1Step = 128;
+
+// In the Mod 1 lane a drag from a bar's right edge draws, where the velocity
+// lane would tie: no value outside 0..1 reaches the host, and the steps keep
+// the values drawn.
+TEST_F (EditorEndToEnd, ADragFromAModulationBarsEdgeSendsTheHostOnlyValuesOfItsRange)
+{
+    if (! hasXdotool())
+        GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
+
+    // The step editor lies at (375, 48) in the arpeggiator panel; step s
+    // spans x 19s .. 19s + 18, its right edge the last five pixels.
+    const auto stepX = [] (int step, int inCell) { return std::to_string (375 + 19 * step + inCell); };
+    const auto barY = [] (int localY) { return std::to_string (48 + localY); };
+    const auto ready = home / "ready";
+    std::thread user = userAfter (ready, {
+        "mousemove 58 52 click 1 sleep 0.3",          // the arpeggiator view
+        "mousemove 478 34 click 1 sleep 0.3",         // A Edit 1: the Mod 1 lane
+        "mousemove " + stepX (2, 10) + " " + barY (27) + " click 1 sleep 0.3",   // step 2 at 100
+        "mousemove " + stepX (2, 16) + " " + barY (100) + " sleep 0.2 mousedown 1 sleep 0.1 mousemove "
+            + stepX (3, 10) + " " + barY (100) + " sleep 0.1 mousemove " + stepX (4, 10) + " " + barY (100)
+            + " sleep 0.1 mousemove " + stepX (5, 10) + " " + barY (100) + " sleep 0.1 mouseup 1 sleep 0.3",
+    });
+
+    int exitCode = -1;
+    const auto output = editor ("--seconds 4 --ready '" + ready.string() + "'", &exitCode);
+    user.join();
+    ASSERT_EQ (exitCode, 0) << output;
+
+    std::istringstream lines (output);
+    int automated = 0;
+    for (std::string line; std::getline (lines, line);)
+    {
+        std::istringstream words (line);
+        std::string word;
+        int index = -1;
+        float v = 0.0f;
+        if (words >> word && word == "automate" && words >> index >> v)
+        {
+            ++automated;
+            EXPECT_GE (v, 0.0f) << line;
+            EXPECT_LT (v, 1.0f) << line;
+        }
+    }
+    EXPECT_GT (automated, 0) << output;
+
+    // Steps 2 to 5 end as drawn (127 - 100 = 27 each), none a full-height 127.
+    const float drawn = (27 + 0.5f) / 128.0f;
+    for (int step = 2; step <= 5; ++step)
+    {
+        const auto values = automations (output, firstMod1Step + step);
+        ASSERT_FALSE (values.empty()) << step << "\n" << output;
+        EXPECT_NEAR (values.back(), drawn, 1.0e-6f) << step;
+    }
+    EXPECT_TRUE (contains (output, "xErrors: 0")) << output;
+}
+
 // A click on "Edit" opens the program menu; the keyboard picks "Store...",
 // and Return answers the name dialog: the program file is on disk.
 TEST_F (EditorEndToEnd, TheProgramMenuStoresTheProgramIntoTheBankFolder)

@@ -224,6 +224,62 @@ INSTANTIATE_TEST_SUITE_P (Table, Panels, testing::Values (
     PanelCase { "Enable Filter", { "filter1" } },
     PanelCase { "Enable Filter 2", { "filter2" } }));
 
+struct RebuildCase
+{
+    std::vector<const char*> selected;   // enables selected before the size change
+    bool tuningShown;
+    float from, to;
+};
+
+class PanelsAfterRebuild : public Handlers, public testing::WithParamInterface<RebuildCase> {};
+
+// A size change across 100 per cent rebuilds every button in its first
+// selection; every panel must then agree with its group's selected button,
+// and the tuning panel with its button, whatever showed before.
+TEST_P (PanelsAfterRebuild, ShowExactlyThePanelsOfTheSelectedButtons)
+{
+    const auto& c = GetParam();
+    editor->setGUISize (c.from);
+    for (const char* name : c.selected)
+        press (buttonNamed (*editor, name), { 2.0f, 2.0f }, leftButton);
+    auto& showTuning = buttonNamed (*editor, "ShowTuning");
+    if (c.tuningShown)
+    {
+        showTuning.setToggleState (true, juce::dontSendNotification);
+        editor->buttonClicked (&showTuning);
+    }
+    ASSERT_EQ (patchOrPanel (*editor, "tuning").isVisible(), c.tuningShown);
+
+    editor->setGUISize (c.to);
+    ASSERT_NE (editor->isHiRes(), c.from > 1.0f) << "the change rebuilds";
+
+    const std::pair<const char*, const char*> panels[] = {
+        { "chorus", "Enable Chorus" }, { "limiter", "Enable Limiter" }, { "distortion", "Enable Distortion" },
+        { "filter1", "Enable Filter" }, { "filter2", "Enable Filter 2" },
+    };
+    for (const auto& [panel, button] : panels)
+        EXPECT_EQ (patchOrPanel (*editor, panel).isVisible(), buttonNamed (*editor, button).selected) << panel;
+    EXPECT_TRUE (buttonNamed (*editor, "Enable Filter").selected);
+    EXPECT_TRUE (buttonNamed (*editor, "Enable Delay").selected);
+    EXPECT_EQ (patchOrPanel (*editor, "tuning").isVisible(), buttonNamed (*editor, "ShowTuning").getToggleState());
+
+    // Clicks on the filter area reach filter 1's knobs, not a stale filter 2's.
+    auto& cutoff = knobNamed (*editor, "Cutoff");
+    const auto centre = editor->getContent().getLocalArea (&cutoff, cutoff.getLocalBounds()).getCentre();
+    EXPECT_EQ (editor->getContent().getComponentAt (centre), &cutoff);
+
+    // Selecting again shows again.
+    press (buttonNamed (*editor, "Enable Filter 2"), { 2.0f, 2.0f }, leftButton);
+    EXPECT_TRUE (patchOrPanel (*editor, "filter2").isVisible());
+    EXPECT_FALSE (patchOrPanel (*editor, "filter1").isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, PanelsAfterRebuild, testing::Values (
+    RebuildCase { { "Enable Filter 2", "Enable Chorus" }, true, 1.0f, 1.5f },
+    RebuildCase { { "Enable Filter 2", "Enable Limiter" }, false, 1.5f, 1.0f },
+    RebuildCase { { "Enable Distortion" }, true, 2.0f, 0.75f },
+    RebuildCase { {}, false, 0.75f, 2.0f }));
+
 TEST_F (Handlers, ClickingTheSelectedEnableTurnsItsEffectOnOrOff)
 {
     auto& chorus = buttonNamed (*editor, "Enable Chorus");

@@ -26,7 +26,7 @@ struct SizeCase
 
 class EditorSize : public EditorFixture, public testing::WithParamInterface<SizeCase> {};
 
-TEST_P (EditorSize, FollowsTheStoredSizeAndTakesOnlyTheFourSizes)
+TEST_P (EditorSize, FollowsTheStoredSizeFromFiftyToFourHundredPerCent)
 {
     const auto& c = GetParam();
     if (c.stored)
@@ -43,10 +43,14 @@ TEST_P (EditorSize, FollowsTheStoredSizeAndTakesOnlyTheFourSizes)
     EXPECT_EQ (editor->getBackgroundImage().getHeight(), c.backgroundHeight);
     EXPECT_EQ (editor->getBackground().getBounds(), editor->getLocalBounds());
 
-    // The content always works in 1024 x 720 and is scaled to the editor.
+    // The content always works in 1024 x 720 and is scaled to the editor; a
+    // size that is no whole number of pixels leaves it a fraction larger.
     const auto& content = editor->getContent();
     EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 1024, 720));
-    EXPECT_EQ (content.getBoundsInParent(), editor->getLocalBounds());
+    const auto scaled = content.getBoundsInParent();
+    EXPECT_EQ (scaled.getPosition(), juce::Point<int>());
+    EXPECT_TRUE (scaled.getWidth() == c.width || scaled.getWidth() == c.width + 1) << scaled.toString();
+    EXPECT_TRUE (scaled.getHeight() == c.height || scaled.getHeight() == c.height + 1) << scaled.toString();
 }
 
 INSTANTIATE_TEST_SUITE_P (Settings, EditorSize, testing::Values (
@@ -55,6 +59,17 @@ INSTANTIATE_TEST_SUITE_P (Settings, EditorSize, testing::Values (
     SizeCase { "100", 1024, 720, false, 1024, 720 },
     SizeCase { "150", 1536, 1080, true, 2048, 1440 },
     SizeCase { "200", 2048, 1440, true, 2048, 1440 },
+    // Any whole percentage of the sane range, double-size pictures above 100.
+    SizeCase { "50", 512, 360, false, 1024, 720 },
+    SizeCase { "90", 921, 648, false, 1024, 720 },
+    SizeCase { "101", 1034, 727, true, 2048, 1440 },
+    SizeCase { "125", 1280, 900, true, 2048, 1440 },
+    SizeCase { "400", 4096, 2880, true, 2048, 1440 },
+    // Outside it, or no integer: 100 per cent.
+    SizeCase { "49", 1024, 720, false, 1024, 720 },
+    SizeCase { "401", 1024, 720, false, 1024, 720 },
+    SizeCase { "125.5", 1024, 720, false, 1024, 720 },
+    SizeCase { "1.5", 1024, 720, false, 1024, 720 },
     SizeCase { "0", 1024, 720, false, 1024, 720 },
     SizeCase { "-50", 1024, 720, false, 1024, 720 },
     SizeCase { "100000", 1024, 720, false, 1024, 720 },
@@ -110,7 +125,12 @@ INSTANTIATE_TEST_SUITE_P (Menu, EditorSizeChange, testing::Values (
     SizeChange { 2.0f, 1.0f, true, 1024, 720, "100" },
     SizeChange { 1.0f, 0.75f, false, 768, 540, "75" },
     SizeChange { 0.75f, 2.0f, true, 2048, 1440, "200" },
-    // Scales the menu never offers fall back to 100 per cent.
+    // A scale of the sane range is kept; one outside it falls back to 100 per cent.
+    SizeChange { 1.0f, 1.25f, true, 1280, 900, "125" },
+    SizeChange { 2.0f, 0.5f, true, 512, 360, "50" },
+    SizeChange { 1.0f, 4.0f, true, 4096, 2880, "400" },
+    SizeChange { 1.0f, 4.5f, false, 1024, 720, "100" },
+    SizeChange { 1.0f, 0.4f, false, 1024, 720, "100" },
     SizeChange { 2.0f, 0.0f, true, 1024, 720, "100" },
     SizeChange { 1.0f, -1.0f, false, 1024, 720, "100" },
     SizeChange { 1.0f, 1000.0f, false, 1024, 720, "100" },
@@ -348,6 +368,63 @@ TEST_F (Editor, TheDarkTuningPanelIsDrawnFromItsTwinAtItsLogicalSize)
             EXPECT_EQ (component->getBounds(), juce::Rectangle<int> (10, 20, 336, 96));
         }
 }
+
+// The editor painted as a window system asks for it: only where the area is
+// dirty, as after a window lying over it closed.
+juce::Image paintOnly (VarnelAPE& editor, juce::Rectangle<int> area)
+{
+    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    juce::Graphics g (image);
+    g.reduceClipRegion (area);
+    editor.paintEntireComponent (g, false);
+    return image;
+}
+
+class SliderLabelRepaint : public EditorFixture, public testing::WithParamInterface<const char*> {};
+
+// A slider's label lies outside the slider: a repaint of the label's area
+// alone must still paint it, pixel for pixel as a whole repaint does.
+TEST_P (SliderLabelRepaint, RepaintingOnlyTheLabelsAreaPaintsTheLabel)
+{
+    const auto editor = openEditor();
+    editor->refresh();
+    // The tuning panel, over Portamento when shown, only for its own sliders.
+    const bool tuning = juce::String (GetParam()).startsWith ("Tuning") || juce::String (GetParam()) == "Global Finetune";
+    auto* showTuning = editor->getReferences().showTuning;
+    ASSERT_NE (showTuning, nullptr);
+    showTuning->setToggleState (tuning, juce::dontSendNotification);
+    editor->buttonClicked (showTuning);
+
+    VarnelSlider* slider = nullptr;
+    for (auto* candidate : editor->getSliders())
+        if (candidate->getName() == GetParam())
+            slider = candidate;
+    ASSERT_NE (slider, nullptr);
+    for (const juce::Component* c = slider; c != editor.get(); c = c->getParentComponent())
+        ASSERT_TRUE (c->isVisible()) << c->getName();
+    ASSERT_TRUE (slider->labelText.isNotEmpty());
+
+    const auto label = editor->getLocalArea (slider, slider->getLabelTextBounds());
+    ASSERT_FALSE (label.isEmpty());
+    EXPECT_FALSE (label.intersects (editor->getLocalArea (slider->getParentComponent(), slider->getBounds())));
+
+    const auto whole = paintOnly (*editor, editor->getLocalBounds());
+    const auto labelOnly = paintOnly (*editor, label);
+
+    int differing = 0, white = 0;
+    for (int y = label.getY(); y < label.getBottom(); ++y)
+        for (int x = label.getX(); x < label.getRight(); ++x)
+        {
+            const auto expected = whole.getPixelAt (x, y);
+            differing += labelOnly.getPixelAt (x, y) != expected ? 1 : 0;
+            white += expected.getBrightness() > 0.9f ? 1 : 0;
+        }
+    EXPECT_GT (white, 0) << "the label is drawn in white";
+    EXPECT_EQ (differing, 0) << slider->labelText << " at " << label.toString();
+}
+
+INSTANTIATE_TEST_SUITE_P (Layout, SliderLabelRepaint,
+                          testing::Values ("M1 Amount", "M4 Amount", "Portamento", "Tuning C", "Global Finetune"));
 
 TEST (SafeCallback, DoesNothingOnceItsComponentIsGone)
 {

@@ -153,6 +153,60 @@ TEST (Processor, ParametersAreStoredAsGivenAndReadBackAsIntegersOfTheRange)
     EXPECT_EQ (processor.getParameterValueText (findParameterIndex ("Waveform 2"), 5), "noise");
 }
 
+namespace
+{
+// The normalised values the processor hands the host.
+struct HostValues : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        sent.push_back ({ index, value });
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    std::vector<std::pair<int, float>> sent;
+};
+} // namespace
+
+// The integer setter takes what the editor writes, a step editor's tie in a
+// lane that has no tie value included: every parameter's value is limited to
+// its range, so the host never receives a value outside 0..1.
+TEST (Processor, IntegerSetterLimitsEveryValueToItsRange)
+{
+    TemporaryHome home;
+    VarnelAudioProcessor processor;
+    HostValues host;
+    processor.addListener (&host);
+
+    constexpr int intMin = std::numeric_limits<int>::min(), intMax = std::numeric_limits<int>::max();
+    for (int index = 0; index < tulvo::kNumParameters; ++index)
+    {
+        const auto& d = *tulvo::parameterDescriptors[index];
+        struct Case { int value, expected; };
+        const Case cases[] = {
+            { d.maxValue + 1, d.maxValue }, { d.maxValue + 1000, d.maxValue }, { intMax, d.maxValue },
+            { d.minValue - 1, d.minValue }, { intMin, d.minValue }, { d.maxValue, d.maxValue },
+            { d.minValue, d.minValue },
+        };
+        for (const auto& c : cases)
+        {
+            host.sent.clear();
+            processor.setParameterInt (index, c.value);
+            ASSERT_EQ (host.sent.size(), 1u) << index;
+            EXPECT_EQ (host.sent[0].first, index);
+            EXPECT_GE (host.sent[0].second, 0.0f) << index << " = " << c.value;
+            EXPECT_LT (host.sent[0].second, 1.0f) << index << " = " << c.value;
+            EXPECT_EQ (processor.getParameterInt (index), c.expected) << index << " = " << c.value;
+        }
+    }
+
+    // The case that showed it: the tie value 128 in a modulation step.
+    const int modulationStep = findParameterIndex ("A M1 05");
+    processor.setParameterInt (modulationStep, 128);
+    EXPECT_EQ (processor.getParameter (modulationStep),
+               normalizeParameter (127, *tulvo::parameterDescriptors[modulationStep]));
+    processor.removeListener (&host);
+}
+
 TEST (Processor, OwnsAnAlignedEngineThatCallsItBack)
 {
     TemporaryHome home;

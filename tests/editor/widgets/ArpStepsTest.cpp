@@ -136,11 +136,44 @@ TEST (ArpSteps, TieHandleIsTheRightEdgeOfAChainsLastBar)
     for (const auto& c : cases)
         EXPECT_EQ (steps.isOverTieHandle (c.x, c.y), c.handle) << c.x << ", " << c.y;
 
-    steps.editRow = 1;
-    EXPECT_TRUE (steps.isOverTieHandle (205, 100));
-    steps.lengths[1] = 11;   // step 10 is then the lane's last step
-    steps.rows[1][11] = ArpSteps::tie;
-    EXPECT_TRUE (steps.isOverTieHandle (205, 100));
+    // The modulation lanes have no room for a tie: no handle there, not even
+    // on a bar at the lane's last step.
+    for (const int lane : { 1, 2 })
+    {
+        steps.editRow = lane;
+        steps.rows[(size_t) lane][10] = 90;
+        EXPECT_FALSE (steps.isOverTieHandle (205, 100)) << lane;
+        steps.lengths[(size_t) lane] = 11;
+        EXPECT_FALSE (steps.isOverTieHandle (205, 100)) << lane;
+    }
+}
+
+// A drag from the right edge of a modulation bar draws values like any other
+// drag: nothing becomes a tie, and the steps keep values of 0..127.
+TEST (ArpSteps, ModulationLanesDrawWhereTheVelocityLaneTies)
+{
+    for (const int lane : { 1, 2 })
+    {
+        StepEditor editor;
+        editor.steps->editRow = lane;
+        auto& row = editor.steps->rows[(size_t) lane];
+        row[3] = 60;
+        row[4] = 50;
+        row[5] = 40;
+
+        editor.steps->mouseMove (event (*editor.steps, handleOf (3), 100, {}));
+        EXPECT_EQ (editor.steps->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
+
+        editor.press (handleOf (3), 100);
+        editor.drag (middleOf (5), 100);
+        editor.release (middleOf (5), 100);
+
+        EXPECT_EQ ((std::vector<int> (row.begin() + 3, row.begin() + 6)), (std::vector<int> { 27, 50, 27 }))
+            << "lane " << lane;
+        for (const auto& r : editor.steps->rows)
+            for (const int value : r)
+                EXPECT_TRUE (value >= 0 && value <= ArpSteps::maxValue) << "lane " << lane << ": " << value;
+    }
 }
 
 TEST (ArpSteps, CursorShowsTheTieHandle)
@@ -711,7 +744,7 @@ TEST (ArpSteps, OutOfRangeOwnerValuesAreSafe)
 
     const auto image = paintProbe::paint (steps);
     EXPECT_TRUE (near (image.getPixelAt (middleOf (0), 1), mod2Colour));
-    EXPECT_TRUE (steps.isOverTieHandle (handleOf (0), 5));
+    EXPECT_FALSE (steps.isOverTieHandle (handleOf (0), 5)) << "a modulation lane has no tie handle";
     steps.editRow = 1;
     EXPECT_FALSE (steps.isOverTieHandle (handleOf (0), 5)) << "a negative length has no active step";
 

@@ -321,7 +321,7 @@ TEST (VarnelKnob, PitchWheelSpringsBackOnReleaseModulationWheelStays)
     EXPECT_EQ (pitch->getValue(), 500);
 }
 
-TEST (VarnelKnob, RefreshLeavesAKnobUnderTheMouseAlone)
+TEST (VarnelKnob, RefreshLeavesOnlyAHeldKnobAlone)
 {
     auto modulation = makeWheel (false, 0, 127);
     SliderRecorder recorder;
@@ -341,13 +341,23 @@ TEST (VarnelKnob, RefreshLeavesAKnobUnderTheMouseAlone)
     EXPECT_EQ (modulation->getValue(), dragged);
     release (*modulation, { 10, 30 }, { 10, 0 }, leftButton);
 
-    modulation->mouseEnter (mouseAt (*modulation, { 10, 10 }, {}));
-    EXPECT_FALSE (modulation->refreshValue (40));
-    modulation->mouseExit (mouseAt (*modulation, { 30, 10 }, {}));
     EXPECT_TRUE (modulation->refreshValue (40));
     EXPECT_EQ (modulation->getValue(), 40);
 
-    // Only the user's drag reached the listener.
+    // A pointer resting over it: the knob still follows the processor, so
+    // that a drag begun there starts from the processor's value.
+    modulation->mouseEnter (mouseAt (*modulation, { 10, 10 }, {}));
+    modulation->mouseMove (mouseAt (*modulation, { 11, 10 }, {}));
+    EXPECT_TRUE (modulation->refreshValue (115));
+    EXPECT_EQ (modulation->getValue(), 115);
+    EXPECT_EQ (modulation->valueFrame(), 115);
+    press (*modulation, { 10, 30 }, leftButton);
+    drag (*modulation, { 10, 30 }, { 10, 25 }, leftButton);
+    release (*modulation, { 10, 30 }, { 10, 25 }, leftButton);
+    EXPECT_GE (modulation->getValue(), 115);
+    modulation->mouseExit (mouseAt (*modulation, { 30, 10 }, {}));
+
+    // Only the user's drags reached the listener.
     for (const double v : recorder.values)
-        EXPECT_NE (v, 40);
+        EXPECT_TRUE (v != 40 && v != 115) << v;
 }

@@ -194,6 +194,53 @@ TEST (VarnelSlider, LabelAreaCoversHandleAndLabel)
     }
 }
 
+// The label's painter sits right above its slider in the same parent, over
+// the label area and the text, takes no clicks and shows with the slider.
+TEST (VarnelSlider, LabelPainterFollowsItsSlider)
+{
+    juce::Component parent, before, after;
+    parent.setBounds (0, 0, 400, 200);
+    parent.addAndMakeVisible (before);
+    auto slider = makeSlider (false, false, true);
+    slider->setLabelText ("-1000.0 cents, far too long");
+    parent.addAndMakeVisible (*slider);
+    parent.addAndMakeVisible (after);
+
+    const auto& painter = slider->getLabelPainter();
+    ASSERT_EQ (painter.getParentComponent(), &parent);
+    EXPECT_EQ (parent.getIndexOfChildComponent (&painter), parent.getIndexOfChildComponent (slider.get()) + 1);
+    EXPECT_TRUE (painter.isVisible());
+    bool clicks = true, childClicks = true;
+    painter.getInterceptsMouseClicks (clicks, childClicks);
+    EXPECT_FALSE (clicks);
+    const auto covers = [&] {
+        return painter.getBounds().contains (slider->getLabelArea())
+            && painter.getBounds().contains (slider->getLabelTextBounds() + slider->getPosition());
+    };
+    EXPECT_TRUE (covers());
+
+    slider->setTopLeftPosition (60, 80);
+    EXPECT_TRUE (covers());
+    slider->setLabelText ("1");
+    EXPECT_TRUE (covers());
+
+    slider->setVisible (false);
+    EXPECT_FALSE (painter.isVisible());
+    slider->setVisible (true);
+    EXPECT_TRUE (painter.isVisible());
+
+    slider->toFront (false);
+    EXPECT_EQ (parent.getIndexOfChildComponent (&painter), parent.getIndexOfChildComponent (slider.get()) + 1);
+
+    parent.removeChildComponent (slider.get());
+    EXPECT_EQ (painter.getParentComponent(), nullptr);
+
+    // Without a label there is nothing to paint and no painter in the parent.
+    auto plain = makeSlider (false, false, false);
+    parent.addAndMakeVisible (*plain);
+    EXPECT_EQ (plain->getLabelPainter().getParentComponent(), nullptr);
+}
+
 TEST (VarnelSlider, LabelChangesAndPointerMovesRepaintTheLabelArea)
 {
     auto slider = makeSlider (false, false, true);
@@ -283,19 +330,40 @@ TEST (VarnelSlider, DoubleClickResets)
     }
 }
 
-TEST (VarnelSlider, RefreshLeavesASliderUnderTheMouseAlone)
+TEST (VarnelSlider, RefreshLeavesOnlyAHeldSliderAlone)
 {
     auto slider = makeSlider (true, false);
     SliderRecorder recorder;
     slider->addListener (&recorder);
 
     EXPECT_TRUE (slider->refreshValue (30));
+
+    // A pointer resting over it does not stop it following the processor.
     slider->mouseEnter (mouseAt (*slider, { 5, 5 }, {}));
-    EXPECT_FALSE (slider->refreshValue (60));
-    slider->mouseExit (mouseAt (*slider, { 5, 40 }, {}));
+    slider->mouseMove (mouseAt (*slider, { 6, 5 }, {}));
     EXPECT_TRUE (slider->refreshValue (60));
     EXPECT_EQ (slider->getValue(), 60);
-    EXPECT_TRUE (recorder.values.empty());
+
+    // Held: the refresh would snap the handle back under the user's drag.
+    press (*slider, { 40, 9 }, leftButton);
+    EXPECT_TRUE (slider->isHeld());
+    const double pressed = slider->getValue();
+    EXPECT_FALSE (slider->refreshValue (80));
+    EXPECT_EQ (slider->getValue(), pressed);
+    release (*slider, { 40, 9 }, { 40, 9 }, leftButton);
+    EXPECT_FALSE (slider->isHeld());
+    EXPECT_TRUE (slider->refreshValue (80));
+    EXPECT_EQ (slider->getValue(), 80);
+
+    // A right press is no hold.
+    press (*slider, { 40, 9 }, rightButton);
+    EXPECT_FALSE (slider->isHeld());
+    EXPECT_TRUE (slider->refreshValue (10));
+    release (*slider, { 40, 9 }, { 40, 9 }, rightButton);
+
+    slider->mouseExit (mouseAt (*slider, { 5, 40 }, {}));
+    for (const double v : recorder.values)
+        EXPECT_TRUE (v != 30 && v != 60 && v != 80 && v != 10) << v;
 }
 
 //==============================================================================
