@@ -1,0 +1,25 @@
+// Several instances of one plug-in in one process, every editor open in a
+// window of its own on the host's thread, one audio thread processing them
+// all, and, given a seed, a sequence of host calls on the host's thread
+// meanwhile: what a session with two tracks of the same instrument does.
+#pragma once
+
+#include "plugin_host.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct MultiInstanceOptions {
+    std::string plugin;
+    PluginSetup setup;
+    int instances = 2;
+    double seconds = 1.0;
+    bool process = false;
+    bool installErrorHandler = true;
+    std::optional<uint32_t> seed;  // no host calls without one
+    bool trace = false;            // one line per host call, before it is made
+    std::optional<std::string> ready;
+};
+
+int runMultiInstanceSession(const MultiInstanceOptions& options);
