@@ -44,8 +44,17 @@ void AudioThread::changeChord() {
     const auto root = static_cast<uint8_t>(36 + (chordState_ >> 24) % 24);
     heldNotes_ = {root, static_cast<uint8_t>(root + 4), static_cast<uint8_t>(root + 7),
                   static_cast<uint8_t>(root + 12 + (chordState_ >> 8) % 5)};
-    for (auto& lane : lanes_)
+    // A MIDI track's other events: the wheels now and then, and sometimes a
+    // program change of its own, which reaches the plug-in in the block.
+    const auto wheel = static_cast<uint8_t>((chordState_ >> 16) % 128);
+    const auto program = static_cast<uint8_t>((chordState_ >> 9) % 128);
+    const bool programChange = (chordState_ >> 5) % 4 == 0;
+    for (auto& lane : lanes_) {
+        if (programChange) lane->events.addMidi(makeMidiMessage(0xC0, program, 0), 1);
         for (const uint8_t note : heldNotes_) lane->events.addMidi(makeMidiMessage(0x90, note, 100), 1);
+        lane->events.addMidi(makeMidiMessage(0xB0, 1, wheel), 2);
+        lane->events.addMidi(makeMidiMessage(0xE0, 0, wheel), 2);
+    }
 }
 
 void AudioThread::run() {

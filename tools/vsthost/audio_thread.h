@@ -21,7 +21,8 @@ public:
     // With chordChangeBlocks 0 a chord is struck once and held; otherwise
     // every chordChangeBlocks blocks the held chord is released and another,
     // from a seeded sequence, struck, so that notes keep sounding across
-    // program changes that silence the old ones.
+    // program changes that silence the old ones; the wheels move with it,
+    // and now and then a MIDI program change comes first.
     AudioThread(const std::vector<PluginHost*>& hosts, int chordChangeBlocks = 0, uint32_t seed = 0);
     ~AudioThread();
     AudioThread(const AudioThread&) = delete;

@@ -9,6 +9,7 @@
 #include "text_format.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -48,6 +49,7 @@ struct Tally {
     std::array<int64_t, 6> byKind{};
     int64_t checks = 0;
     int64_t mismatches = 0;
+    std::atomic<int64_t> displayUpdates{0};  // counted on whichever thread the plug-in calls from
 };
 
 class Session {
@@ -167,6 +169,16 @@ int Session::run() {
         HostWindow* window = instance->window.get();
         instance->host->services().setSizeWindowHandler(
             [window](int width, int height) { window->resize(width, height); });
+        // A host's preset list, read again at once when the plug-in says its
+        // programs changed.
+        PluginHost* host = instance->host.get();
+        instance->host->services().setUpdateDisplayHandler([this, host] {
+            ++tally_.displayUpdates;
+            (void)host->dispatch(vst::EffectOp::GetProgram);
+            (void)programName(*host);
+            for (int32_t p = 0; p < host->effect().numPrograms; ++p)
+                (void)host->dispatchForText(vst::EffectOp::GetProgramNameIndexed, p, -1);
+        });
     }
 
     std::vector<PluginHost*> hosts;
@@ -238,7 +250,11 @@ int Session::run() {
                   ", parameters " + std::to_string(k[4]) + ", editor toggles " + std::to_string(k[5]) + ")");
         printLine("checks: " + std::to_string(tally_.checks) + ", mismatches: " + std::to_string(tally_.mismatches));
     }
-    for (auto& instance : instances_) instance->host->services().setSizeWindowHandler(nullptr);
+    printLine("display updates: " + std::to_string(tally_.displayUpdates.load()));
+    for (auto& instance : instances_) {
+        instance->host->services().setSizeWindowHandler(nullptr);
+        instance->host->services().setUpdateDisplayHandler(nullptr);
+    }
     printLine("xErrors: " + std::to_string(HostWindow::errorCount()));
     return 0;
 }
