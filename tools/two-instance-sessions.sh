@@ -5,6 +5,8 @@
 # between the instances, parameter edits, an editor closed and opened again),
 # once per seed, each with a HOME of its own. Meant for the sanitizer trees:
 # any sanitizer report, X error, failed check or unclean exit fails the run.
+# An odd seed plays both instances on one audio thread, an even one each on
+# an audio thread of its own, at the same time.
 # Usage: tools/two-instance-sessions.sh BUILD_FOLDER SECONDS SEED...
 #   e.g. tools/two-instance-sessions.sh build/tsan 60 1 2 3
 set -euo pipefail
@@ -26,9 +28,10 @@ trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 . tools/private-xvfb.sh
 start_private_xvfb "$work" $((100 + $$ % 800)) 2560x1600x24
 
-# A user meanwhile picks programs in both editors' own program lists, as on
+# A user meanwhile picks programs in both editors' own program lists, on
 # the first editor's row at y 225: the arrows step through the list, a click
-# on the list opens it and the keyboard picks a neighbour. The second window
+# on the list opens it and the keyboard picks a neighbour; and renames the
+# program through "Edit", "Rename..." and its dialog. The second window
 # stands 1032 pixels to the right of the first.
 user() {
     local ready=$1 pid=$2 step=0
@@ -40,10 +43,12 @@ user() {
     done
     while kill -0 "$pid" 2>/dev/null; do
         local x=$(( step % 2 == 0 ? 1032 : 0 ))
-        case $(( step / 2 % 3 )) in
+        case $(( step / 2 % 4 )) in
             0) xdotool mousemove $((x + 399)) 225 click 1 ;;
             1) xdotool mousemove $((x + 386)) 225 click 1 ;;
             2) xdotool mousemove $((x + 498)) 225 click 1 sleep 0.4 key Down sleep 0.1 key Return ;;
+            3) xdotool mousemove $((x + 957)) 225 click 1 sleep 0.4 key Down sleep 0.1 key Return sleep 0.4 \
+                   type "u$step" sleep 0.1 key Return ;;
         esac
         step=$((step + 1))
         sleep 0.3
@@ -62,7 +67,9 @@ for seed in "$@"; do
     mkdir -p "$home"
     out="$work/out-$seed" err="$work/err-$seed"
     code=0
-    HOME="$home" timeout $((seconds * 4 + 120)) "$host" editor "$plugin" --instances 2 --process \
+    audio=()
+    [ $((seed % 2)) -eq 0 ] && audio=(--parallel-audio)
+    HOME="$home" timeout $((seconds * 4 + 120)) "$host" editor "$plugin" --instances 2 --process "${audio[@]}" \
         --seconds "$seconds" --calls "$seed" --ready "$work/ready-$seed" >"$out" 2>"$err" &
     session=$!
     user "$work/ready-$seed" "$session" &

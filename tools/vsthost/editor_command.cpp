@@ -18,12 +18,12 @@ namespace {
 constexpr const char* kUsage =
     "vsthost editor <plugin.so> [--seconds S] [--opens N] [--screenshot FILE.png] [--process] "
     "[--no-error-handler] [--rate R] [--block N] [--set-at S:I=V]... [--screenshot-at S:FILE.png]... "
-    "[--ready FILE] [--instances N] [--calls SEED] [--trace]";
+    "[--ready FILE] [--instances N] [--calls SEED] [--trace] [--parallel-audio]";
 
 const std::vector<OptionDefinition> kOptions = {
     {"--seconds"}, {"--opens"}, {"--screenshot"}, {"--process", false}, {"--no-error-handler", false},
     {"--rate"},    {"--block"},    {"--set-at", true, true}, {"--screenshot-at", true, true}, {"--ready"},
-    {"--instances"}, {"--calls"}, {"--trace", false},
+    {"--instances"}, {"--calls"}, {"--trace", false}, {"--parallel-audio", false},
 };
 
 // "S:REST": a time in seconds into the first open and what happens then.
@@ -78,6 +78,7 @@ int runEditorCommand(const std::vector<std::string>& arguments) {
             static_cast<int>(parseInteger(parsed.value("--instances").value_or("1"), "--instances", 1, 8));
         options.seconds = seconds;
         options.process = parsed.has("--process");
+        options.parallelAudio = parsed.has("--parallel-audio");
         options.installErrorHandler = !parsed.has("--no-error-handler");
         if (const auto seed = parsed.value("--calls"))
             options.seed = static_cast<uint32_t>(parseInteger(*seed, "--calls", 0, 4294967295LL));
@@ -85,7 +86,8 @@ int runEditorCommand(const std::vector<std::string>& arguments) {
         options.ready = ready;
         return runMultiInstanceSession(options);
     }
-    if (parsed.has("--trace")) throw HostError("--trace goes with --calls");
+    for (const char* several : {"--trace", "--parallel-audio"})
+        if (parsed.has(several)) throw HostError(std::string(several) + " goes with --instances or --calls");
 
     PluginHost host(parsed.positional[0], setup);
     if ((host.effect().flags & vst::EffectFlags::HasEditor) == 0) throw HostError("plug-in has no editor");

@@ -8,6 +8,7 @@
 #include "open_editor.h"
 #include "text_format.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -183,13 +184,20 @@ int Session::run() {
 
     std::vector<PluginHost*> hosts;
     for (auto& instance : instances_) hosts.push_back(instance->host.get());
-    std::unique_ptr<AudioThread> audio;
+    std::vector<std::unique_ptr<AudioThread>> audio;
     if (options_.process) {
         for (PluginHost* host : hosts)
             if (host->effect().processReplacing == nullptr)
                 throw HostError("plug-in has no processReplacing function");
         for (PluginHost* host : hosts) host->resume();
-        audio = std::make_unique<AudioThread>(hosts, kChordChangeBlocks, options_.seed.value_or(0));
+        const uint32_t seed = options_.seed.value_or(0);
+        if (options_.parallelAudio) {
+            for (size_t i = 0; i < hosts.size(); ++i)
+                audio.push_back(std::make_unique<AudioThread>(std::vector<PluginHost*>{hosts[i]}, kChordChangeBlocks,
+                                                              seed + static_cast<uint32_t>(i)));
+        } else {
+            audio.push_back(std::make_unique<AudioThread>(hosts, kChordChangeBlocks, seed));
+        }
     }
 
     for (size_t i = 0; i < instances_.size(); ++i) openEditor(i, true);
@@ -238,9 +246,14 @@ int Session::run() {
     }
     printLine("rounds: " + std::to_string(rounds));
 
-    if (audio) {
-        audio->stop();
-        printLine("audio: " + std::to_string(audio->blocks()) + " blocks, " + std::to_string(audio->nonFinite()) +
+    if (!audio.empty()) {
+        int64_t blocks = 0, nonFinite = 0;
+        for (auto& thread : audio) {
+            thread->stop();
+            blocks = blocks == 0 ? thread->blocks() : std::min(blocks, thread->blocks());
+            nonFinite += thread->nonFinite();
+        }
+        printLine("audio: " + std::to_string(blocks) + " blocks, " + std::to_string(nonFinite) +
                   " non-finite samples");
     }
     if (sequence) {

@@ -16,6 +16,10 @@ struct MultiInstanceOptions {
     int instances = 2;
     double seconds = 1.0;
     bool process = false;
+    // Each instance processed on an audio thread of its own, all at once, as
+    // a host with several processing threads does; else one thread takes
+    // them in turn.
+    bool parallelAudio = false;
     bool installErrorHandler = true;
     std::optional<uint32_t> seed;  // no host calls without one
     bool trace = false;            // one line per host call, before it is made
