@@ -6,7 +6,8 @@
 # once per seed, each with a HOME of its own. Meant for the sanitizer trees:
 # any sanitizer report, X error, failed check or unclean exit fails the run.
 # An odd seed plays both instances on one audio thread, an even one each on
-# an audio thread of its own, at the same time.
+# an audio thread of its own, at the same time; a seed divisible by 3 makes
+# the host's calls on a thread apart from the editors'.
 # Usage: tools/two-instance-sessions.sh BUILD_FOLDER SECONDS SEED...
 #   e.g. tools/two-instance-sessions.sh build/tsan 60 1 2 3
 set -euo pipefail
@@ -69,6 +70,7 @@ for seed in "$@"; do
     code=0
     audio=()
     [ $((seed % 2)) -eq 0 ] && audio=(--parallel-audio)
+    [ $((seed % 3)) -eq 0 ] && audio+=(--call-thread)
     HOME="$home" timeout $((seconds * 4 + 120)) "$host" editor "$plugin" --instances 2 --process "${audio[@]}" \
         --seconds "$seconds" --calls "$seed" --ready "$work/ready-$seed" >"$out" 2>"$err" &
     session=$!

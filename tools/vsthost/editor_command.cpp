@@ -18,12 +18,12 @@ namespace {
 constexpr const char* kUsage =
     "vsthost editor <plugin.so> [--seconds S] [--opens N] [--screenshot FILE.png] [--process] "
     "[--no-error-handler] [--rate R] [--block N] [--set-at S:I=V]... [--screenshot-at S:FILE.png]... "
-    "[--ready FILE] [--instances N] [--calls SEED] [--trace] [--parallel-audio]";
+    "[--ready FILE] [--instances N] [--calls SEED] [--trace] [--call-thread] [--parallel-audio]";
 
 const std::vector<OptionDefinition> kOptions = {
     {"--seconds"}, {"--opens"}, {"--screenshot"}, {"--process", false}, {"--no-error-handler", false},
     {"--rate"},    {"--block"},    {"--set-at", true, true}, {"--screenshot-at", true, true}, {"--ready"},
-    {"--instances"}, {"--calls"}, {"--trace", false}, {"--parallel-audio", false},
+    {"--instances"}, {"--calls"}, {"--trace", false}, {"--call-thread", false}, {"--parallel-audio", false},
 };
 
 // "S:REST": a time in seconds into the first open and what happens then.
@@ -83,10 +83,12 @@ int runEditorCommand(const std::vector<std::string>& arguments) {
         if (const auto seed = parsed.value("--calls"))
             options.seed = static_cast<uint32_t>(parseInteger(*seed, "--calls", 0, 4294967295LL));
         options.trace = parsed.has("--trace");
+        options.callThread = parsed.has("--call-thread");
+        if (options.callThread && !options.seed) throw HostError("--call-thread goes with --calls");
         options.ready = ready;
         return runMultiInstanceSession(options);
     }
-    for (const char* several : {"--trace", "--parallel-audio"})
+    for (const char* several : {"--trace", "--call-thread", "--parallel-audio"})
         if (parsed.has(several)) throw HostError(std::string(several) + " goes with --instances or --calls");
 
     PluginHost host(parsed.positional[0], setup);

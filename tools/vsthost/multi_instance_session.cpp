@@ -43,6 +43,7 @@ struct Instance {
     int x = 0;
     int closedRounds = 0;
     int renames = 0;
+    std::atomic<bool> toggleRequested{false};  // by the call thread, for the editors' thread
 };
 
 struct Tally {
@@ -68,6 +69,8 @@ public:
 private:
     void openEditor(size_t which, bool first);
     void perform(const HostCall& call);
+    void toggleEditor(size_t which);
+    void takeNextCall(HostCallSequence& sequence);
     void expect(bool condition, const std::string& what);
     std::string programName(PluginHost& host);
 
@@ -151,14 +154,30 @@ void Session::perform(const HostCall& call) {
             (void)host.dispatchForText(vst::EffectOp::GetParamDisplay, call.index);
             break;
         case HostCallKind::ToggleEditor:
-            if (instance.editor->isOpen()) {
-                instance.editor->close();
-                instance.window->processEvents();
-            } else {
-                openEditor(static_cast<size_t>(call.instance), false);
-            }
+            if (options_.callThread)
+                instance.toggleRequested = true;
+            else
+                toggleEditor(static_cast<size_t>(call.instance));
             break;
     }
+}
+
+void Session::toggleEditor(size_t which) {
+    Instance& instance = *instances_[which];
+    if (instance.editor->isOpen()) {
+        instance.editor->close();
+        instance.window->processEvents();
+    } else {
+        openEditor(which, false);
+    }
+}
+
+void Session::takeNextCall(HostCallSequence& sequence) {
+    const HostCall call = sequence.next();
+    ++tally_.calls;
+    ++tally_.byKind[static_cast<size_t>(call.kind)];
+    if (options_.trace) printLine("call " + std::to_string(tally_.calls) + ": " + describe(call));
+    perform(call);
 }
 
 int Session::run() {
@@ -211,6 +230,15 @@ int Session::run() {
 
     int64_t rounds = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(options_.seconds);
+    std::atomic<bool> callsRunning{true};
+    std::thread callThread;
+    if (sequence && options_.callThread)
+        callThread = std::thread([&] {
+            while (callsRunning) {
+                takeNextCall(*sequence);
+                std::this_thread::sleep_for(kIdleInterval);
+            }
+        });
     do {
         for (auto& instance : instances_) {
             if (instance->editor->isOpen()) instance->host->dispatch(vst::EffectOp::EditIdle);
@@ -223,15 +251,14 @@ int Session::run() {
             if (!instances_[i]->editor->isOpen() && ++instances_[i]->closedRounds > kRoundsClosed)
                 openEditor(i, false);
 
-        if (sequence) {
-            const HostCall call = sequence->next();
-            ++tally_.calls;
-            ++tally_.byKind[static_cast<size_t>(call.kind)];
-            if (options_.trace) printLine("call " + std::to_string(tally_.calls) + ": " + describe(call));
-            perform(call);
-        }
+        if (sequence && !callThread.joinable()) takeNextCall(*sequence);
+        // Editors open and close on this thread alone, whoever asked.
+        for (size_t i = 0; i < instances_.size(); ++i)
+            if (instances_[i]->toggleRequested.exchange(false)) toggleEditor(i);
         std::this_thread::sleep_for(kIdleInterval);
     } while (std::chrono::steady_clock::now() < end);
+    callsRunning = false;
+    if (callThread.joinable()) callThread.join();
 
     for (size_t i = 0; i < instances_.size(); ++i) {
         Instance& instance = *instances_[i];

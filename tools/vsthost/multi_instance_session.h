@@ -23,6 +23,10 @@ struct MultiInstanceOptions {
     bool installErrorHandler = true;
     std::optional<uint32_t> seed;  // no host calls without one
     bool trace = false;            // one line per host call, before it is made
+    // The calls made on a thread of their own rather than the editors', as
+    // a host whose editors run on a thread apart from its main window does;
+    // editors still open and close on their own thread.
+    bool callThread = false;
     std::optional<std::string> ready;
 };
 
