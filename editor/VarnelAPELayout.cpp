@@ -572,8 +572,13 @@ void VarnelAPE::readSelector (const juce::XmlElement& e, juce::Component& parent
     }
     else if (name == "Program")
     {
-        for (int i = 0; i < (int) processor.programs.size(); ++i)
-            selector->addItem (numbered (i, processor.programs[(std::size_t) i].name));
+        // A host may rename a program or restore a bank on a thread of its
+        // own while the editor opens.
+        {
+            const juce::ScopedLock programEntry (processor.programLock);
+            for (int i = 0; i < (int) processor.programs.size(); ++i)
+                selector->addItem (numbered (i, processor.programs[(std::size_t) i].name));
+        }
         selector->dropdown.setSelectedIndex (processor.getCurrentProgram(), true);
     }
     else if (name == "A Preset")
