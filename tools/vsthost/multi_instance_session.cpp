@@ -13,6 +13,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -44,6 +46,50 @@ struct Instance {
     int closedRounds = 0;
     int renames = 0;
     std::atomic<bool> toggleRequested{false};  // by the call thread, for the editors' thread
+};
+
+// Makes one call every idle interval on a thread of its own until stopped;
+// an error there ends the session as one on the host's thread would.
+class CallThread {
+public:
+    CallThread() = default;
+    ~CallThread() { join(); }
+    CallThread(const CallThread&) = delete;
+    CallThread& operator=(const CallThread&) = delete;
+
+    void start(std::function<void()> call) {
+        thread_ = std::thread([this, call = std::move(call)] {
+            try {
+                while (running_) {
+                    call();
+                    std::this_thread::sleep_for(kIdleInterval);
+                }
+            } catch (const std::exception& error) {
+                error_ = error.what();
+                failed_ = true;
+            }
+        });
+    }
+
+    bool started() const { return thread_.joinable(); }
+    bool failed() const { return failed_; }
+
+    // Rethrows on the host's thread what ended the calls.
+    void stop() {
+        join();
+        if (failed_) throw HostError(error_);
+    }
+
+private:
+    void join() {
+        running_ = false;
+        if (thread_.joinable()) thread_.join();
+    }
+
+    std::atomic<bool> running_{true};
+    std::atomic<bool> failed_{false};
+    std::string error_;
+    std::thread thread_;
 };
 
 struct Tally {
@@ -230,15 +276,9 @@ int Session::run() {
 
     int64_t rounds = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(options_.seconds);
-    std::atomic<bool> callsRunning{true};
-    std::thread callThread;
+    CallThread callThread;
     if (sequence && options_.callThread)
-        callThread = std::thread([&] {
-            while (callsRunning) {
-                takeNextCall(*sequence);
-                std::this_thread::sleep_for(kIdleInterval);
-            }
-        });
+        callThread.start([this, &sequence] { takeNextCall(*sequence); });
     do {
         for (auto& instance : instances_) {
             if (instance->editor->isOpen()) instance->host->dispatch(vst::EffectOp::EditIdle);
@@ -251,14 +291,13 @@ int Session::run() {
             if (!instances_[i]->editor->isOpen() && ++instances_[i]->closedRounds > kRoundsClosed)
                 openEditor(i, false);
 
-        if (sequence && !callThread.joinable()) takeNextCall(*sequence);
+        if (sequence && !callThread.started()) takeNextCall(*sequence);
         // Editors open and close on this thread alone, whoever asked.
         for (size_t i = 0; i < instances_.size(); ++i)
             if (instances_[i]->toggleRequested.exchange(false)) toggleEditor(i);
         std::this_thread::sleep_for(kIdleInterval);
-    } while (std::chrono::steady_clock::now() < end);
-    callsRunning = false;
-    if (callThread.joinable()) callThread.join();
+    } while (std::chrono::steady_clock::now() < end && !callThread.failed());
+    callThread.stop();
 
     for (size_t i = 0; i < instances_.size(); ++i) {
         Instance& instance = *instances_[i];
