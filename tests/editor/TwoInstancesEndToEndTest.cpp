@@ -67,11 +67,13 @@ long long numberAfter (const std::string& text, const std::string& label)
 
 TEST_F (TwoInstancesEndToEnd, BothEditorsSurviveTheHostsCallsWhileBothPlay)
 {
-    for (const char* seed : { "1", "26" })
+    // One audio thread for both, one each, and the calls on a thread apart
+    // from the editors'.
+    for (const char* calls : { "--calls 1", "--calls 26 --parallel-audio", "--calls 3 --call-thread" })
     {
         int exitCode = -1;
-        const auto output = host ("editor " + plugin() + " --instances 2 --process --block 256 --seconds 3 --calls "
-                                      + seed,
+        const auto output = host ("editor " + plugin() + " --instances 2 --process --block 256 --seconds 3 "
+                                      + calls,
                                   &exitCode);
 
         EXPECT_EQ (exitCode, 0) << output;
