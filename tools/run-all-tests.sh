@@ -56,7 +56,7 @@ TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     ctest --test-dir build/tsan --output-on-failure -j "$jobs" \
           -E '^(ArpeggiatorTiming|SongPositionRestarts|GlideTime)\.' || status=1
 echo "=== two instances under the thread sanitizer"
-tools/two-instance-sessions.sh build/tsan 30 2 3 || status=1
+tools/two-instance-sessions.sh build/tsan 30 6 || status=1
 
 echo "=== fuzzing the readers"
 fuzz/run-fuzzers.sh "${VARNEL_FUZZ_SECONDS:-60}" || status=1

@@ -68,6 +68,9 @@ int runEditorCommand(const std::vector<std::string>& arguments) {
     for (const TimedAction& set : sets) (void)parseAssignment(set.rest, "--set-at");
     const std::optional<std::string> ready = parsed.value("--ready");
 
+    for (const char* needsCalls : {"--trace", "--call-thread"})
+        if (parsed.has(needsCalls) && !parsed.has("--calls"))
+            throw HostError(std::string(needsCalls) + " goes with --calls");
     if (parsed.has("--instances") || parsed.has("--calls")) {
         for (const char* single : {"--opens", "--screenshot", "--set-at", "--screenshot-at"})
             if (parsed.has(single)) throw HostError(std::string(single) + " goes with one instance and no --calls");
@@ -84,12 +87,10 @@ int runEditorCommand(const std::vector<std::string>& arguments) {
             options.seed = static_cast<uint32_t>(parseInteger(*seed, "--calls", 0, 4294967295LL));
         options.trace = parsed.has("--trace");
         options.callThread = parsed.has("--call-thread");
-        if (options.callThread && !options.seed) throw HostError("--call-thread goes with --calls");
         options.ready = ready;
         return runMultiInstanceSession(options);
     }
-    for (const char* several : {"--trace", "--call-thread", "--parallel-audio"})
-        if (parsed.has(several)) throw HostError(std::string(several) + " goes with --instances or --calls");
+    if (parsed.has("--parallel-audio")) throw HostError("--parallel-audio goes with --instances or --calls");
 
     PluginHost host(parsed.positional[0], setup);
     if ((host.effect().flags & vst::EffectFlags::HasEditor) == 0) throw HostError("plug-in has no editor");
