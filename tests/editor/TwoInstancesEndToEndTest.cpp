@@ -92,8 +92,9 @@ TEST_F (TwoInstancesEndToEnd, BothEditorsSurviveTheHostsCallsWhileBothPlay)
 }
 
 // The user picks programs in both editors' own lists while the host makes
-// its calls: each pick tells the host its programs changed, and the host
-// reads its preset list again inside that callback.
+// its calls: each pick, like each chunk restored, tells the host its
+// programs changed, and the host reads its preset list again inside that
+// callback, while an editor may be closing under an open list.
 TEST_F (TwoInstancesEndToEnd, ProgramsPickedInBothEditorsListsWhileTheHostCalls)
 {
     if (std::system ("command -v xdotool > /dev/null 2>&1") != 0)
