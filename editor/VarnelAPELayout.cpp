@@ -577,6 +577,8 @@ void VarnelAPE::readSelector (const juce::XmlElement& e, juce::Component& parent
     }
     else if (name == "Program")
     {
+        // A host may rename a program or restore a bank on a thread of its
+        // own while the editor opens.
         {
             const juce::ScopedLock programEntry (processor.programLock);
             for (int i = 0; i < (int) processor.programs.size(); ++i)

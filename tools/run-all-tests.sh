@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both architectures and runs every test of
 # both, then the engine tests once more under the address and
-# undefined-behaviour sanitizers, the processor tests and the editor's thread
-# test under the thread sanitizer, fuzzes each reader for a bounded time, and last cross-builds the
-# Windows libraries and proves them under Wine.
+# undefined-behaviour sanitizers, two plug-in instances in one host under
+# them, the processor tests, the editor's thread test and the two instances
+# under the thread sanitizer, fuzzes each reader for a bounded time, and last
+# cross-builds the Windows libraries and proves them under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,19 +33,30 @@ cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/sanitize --output-on-failure -j "$jobs" || status=1
 
+# Two instances of the plug-in library in one host process, both editors
+# open, both playing, with the host's calls and a user's program picks in
+# both editors meanwhile: once with every object, JUCE's too, built for the
+# address and undefined-behaviour sanitizers.
+echo "=== two instances under the address and undefined-behaviour sanitizers"
+cmake -S . -B build/sanitize-plugin -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEL_SANITIZE=ON
+cmake --build build/sanitize-plugin -j "$jobs" --target varnel64 vsthost
+tools/two-instance-sessions.sh build/sanitize-plugin 30 1 || status=1
+
 # Hosts call into the processor from several threads while the audio thread
 # renders, and restore chunks while the editor builds: those tests once more
 # with every object built for the thread sanitizer, any report failing the
-# test that shows it.
+# test that shows it; then the two instances' session as above.
 echo "=== tests: processor and editor threads under the thread sanitizer"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEL_THREAD_SANITIZE=ON
-cmake --build build/tsan -j "$jobs" --target processor_tests editor_thread_tests
+cmake --build build/tsan -j "$jobs" --target processor_tests editor_thread_tests varnel64 vsthost
 # The arpeggiator's timing sweeps run one thread through thousands of
 # blocks; the thread sanitizer has nothing to find there and slows them a
 # hundredfold, so they run in the builds above only.
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     ctest --test-dir build/tsan --output-on-failure -j "$jobs" \
           -E '^(ArpeggiatorTiming|SongPositionRestarts|GlideTime)\.' || status=1
+echo "=== two instances under the thread sanitizer"
+tools/two-instance-sessions.sh build/tsan 30 6 || status=1
 
 echo "=== fuzzing the readers"
 fuzz/run-fuzzers.sh "${VARNEL_FUZZ_SECONDS:-60}" || status=1

@@ -1,16 +1,15 @@
 #include "commands.h"
 
-#include "audio_buffers.h"
+#include "audio_thread.h"
 #include "command_line.h"
 #include "host_error.h"
 #include "host_window.h"
-#include "midi_message.h"
+#include "multi_instance_session.h"
+#include "open_editor.h"
 #include "plugin_host.h"
 #include "text_format.h"
-#include "vst_event_list.h"
 #include "file_io.h"
 
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -19,11 +18,12 @@ namespace {
 constexpr const char* kUsage =
     "vsthost editor <plugin.so> [--seconds S] [--opens N] [--screenshot FILE.png] [--process] "
     "[--no-error-handler] [--rate R] [--block N] [--set-at S:I=V]... [--screenshot-at S:FILE.png]... "
-    "[--ready FILE]";
+    "[--ready FILE] [--instances N] [--calls SEED] [--trace] [--call-thread] [--parallel-audio]";
 
 const std::vector<OptionDefinition> kOptions = {
     {"--seconds"}, {"--opens"}, {"--screenshot"}, {"--process", false}, {"--no-error-handler", false},
     {"--rate"},    {"--block"},    {"--set-at", true, true}, {"--screenshot-at", true, true}, {"--ready"},
+    {"--instances"}, {"--calls"}, {"--trace", false}, {"--call-thread", false}, {"--parallel-audio", false},
 };
 
 // "S:REST": a time in seconds into the first open and what happens then.
@@ -45,79 +45,6 @@ std::vector<TimedAction> parseTimed(const std::vector<std::string>& texts, const
 
 // A host that idles its editors less often than this looks frozen.
 constexpr auto kIdleInterval = std::chrono::milliseconds(20);
-
-// Plays a held chord block by block in real time on a thread of its own, as a
-// host's audio thread does while the user looks at the editor.
-class AudioThread {
-public:
-    explicit AudioThread(PluginHost& host)
-        : host_(host),
-          inputs_(host.effect().numInputs, host.setup().blockSize),
-          outputs_(host.effect().numOutputs, host.setup().blockSize) {
-        for (const uint8_t note : {48, 55, 60, 64}) events_.addMidi(makeMidiMessage(0x90, note, 100), 0);
-        thread_ = std::thread([this] { run(); });
-    }
-
-    ~AudioThread() { stop(); }
-
-    void stop() {
-        running_ = false;
-        if (thread_.joinable()) thread_.join();
-    }
-
-    int64_t blocks() const { return blocks_; }
-    int64_t nonFinite() const { return meter_.nonFiniteCount(); }
-
-private:
-    void run() {
-        const int32_t frames = host_.setup().blockSize;
-        const auto period = std::chrono::duration<double>(frames / host_.setup().sampleRate);
-        auto next = std::chrono::steady_clock::now();
-        while (running_) {
-            inputs_.clear();
-            outputs_.clear();
-            host_.processBlock(events_, inputs_.channels(), outputs_.channels(), frames, blocks_ * frames);
-            events_.clear();
-            meter_.measure(outputs_.channels(), outputs_.channelCount(), frames);
-            ++blocks_;
-            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
-            std::this_thread::sleep_until(next);
-        }
-    }
-
-    PluginHost& host_;
-    AudioBuffers inputs_;
-    AudioBuffers outputs_;
-    VstEventList events_;
-    SignalMeter meter_;
-    std::atomic<bool> running_{true};
-    int64_t blocks_ = 0;
-    std::thread thread_;
-};
-
-// Closes an editor left open by an error, before its parent window goes.
-class OpenEditor {
-public:
-    explicit OpenEditor(PluginHost& host) : host_(host) {}
-    ~OpenEditor() { close(); }
-    OpenEditor(const OpenEditor&) = delete;
-    OpenEditor& operator=(const OpenEditor&) = delete;
-
-    void open(void* window) {
-        if (host_.dispatch(vst::EffectOp::EditOpen, 0, 0, window) == 0)
-            throw HostError("plug-in refused to open its editor");
-        open_ = true;
-    }
-
-    void close() {
-        if (open_) host_.dispatch(vst::EffectOp::EditClose);
-        open_ = false;
-    }
-
-private:
-    PluginHost& host_;
-    bool open_ = false;
-};
 
 std::string sizeText(int width, int height) {
     return std::to_string(width) + " x " + std::to_string(height);
@@ -161,6 +88,30 @@ int runEditorCommand(const std::vector<std::string>& arguments) {
     for (const TimedAction& set : sets) (void)parseAssignment(set.rest, "--set-at");
     const std::optional<std::string> ready = parsed.value("--ready");
 
+    for (const char* needsCalls : {"--trace", "--call-thread"})
+        if (parsed.has(needsCalls) && !parsed.has("--calls"))
+            throw HostError(std::string(needsCalls) + " goes with --calls");
+    if (parsed.has("--instances") || parsed.has("--calls")) {
+        for (const char* single : {"--opens", "--screenshot", "--set-at", "--screenshot-at"})
+            if (parsed.has(single)) throw HostError(std::string(single) + " goes with one instance and no --calls");
+        MultiInstanceOptions options;
+        options.plugin = parsed.positional[0];
+        options.setup = setup;
+        options.instances =
+            static_cast<int>(parseInteger(parsed.value("--instances").value_or("1"), "--instances", 1, 8));
+        options.seconds = seconds;
+        options.process = parsed.has("--process");
+        options.parallelAudio = parsed.has("--parallel-audio");
+        options.installErrorHandler = !parsed.has("--no-error-handler");
+        if (const auto seed = parsed.value("--calls"))
+            options.seed = static_cast<uint32_t>(parseInteger(*seed, "--calls", 0, 4294967295LL));
+        options.trace = parsed.has("--trace");
+        options.callThread = parsed.has("--call-thread");
+        options.ready = ready;
+        return runMultiInstanceSession(options);
+    }
+    if (parsed.has("--parallel-audio")) throw HostError("--parallel-audio goes with --instances or --calls");
+
     PluginHost host(parsed.positional[0], setup);
     if ((host.effect().flags & vst::EffectFlags::HasEditor) == 0) throw HostError("plug-in has no editor");
 
@@ -177,7 +128,7 @@ int runEditorCommand(const std::vector<std::string>& arguments) {
     if (parsed.has("--process")) {
         if (host.effect().processReplacing == nullptr) throw HostError("plug-in has no processReplacing function");
         host.resume();
-        audio = std::make_unique<AudioThread>(host);
+        audio = std::make_unique<AudioThread>(std::vector<PluginHost*>{&host});
     }
 
     for (int open = 1; open <= opens; ++open) {

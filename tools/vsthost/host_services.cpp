@@ -93,6 +93,11 @@ void HostServices::setSizeWindowHandler(std::function<void(int, int)> handler) {
     sizeWindow_ = std::move(handler);
 }
 
+void HostServices::setUpdateDisplayHandler(std::function<void()> handler) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    updateDisplay_ = std::move(handler);
+}
+
 std::vector<CapturedMidiEvent> HostServices::midiOut() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return midiOut_;
@@ -153,6 +158,15 @@ intptr_t HostServices::answer(int32_t opcode, int32_t index, intptr_t value, voi
                 handler = sizeWindow_;
             }
             if (handler) handler(index, static_cast<int>(value));
+            return 1;
+        }
+        case vst::HostOp::UpdateDisplay: {
+            std::function<void()> handler;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                handler = updateDisplay_;
+            }
+            if (handler) handler();
             return 1;
         }
         default:

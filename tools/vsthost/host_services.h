@@ -80,6 +80,10 @@ public:
     // What audioMasterSizeWindow does while an editor is open; without a
     // handler the request is only acknowledged.
     void setSizeWindowHandler(std::function<void(int width, int height)> handler);
+    // What audioMasterUpdateDisplay does, called on the plug-in's thread
+    // inside its callback, as a host that re-reads its preset list at once
+    // does; without a handler the request is only acknowledged.
+    void setUpdateDisplayHandler(std::function<void()> handler);
     int64_t blockStart() const { return blockStart_.load(); }
 
     std::vector<CapturedMidiEvent> midiOut() const;
@@ -105,4 +109,5 @@ private:
     std::vector<CapturedMidiEvent> midiOut_;
     std::vector<AutomationRecord> automations_;
     std::function<void(int, int)> sizeWindow_;
+    std::function<void()> updateDisplay_;
 };

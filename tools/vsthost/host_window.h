@@ -26,6 +26,9 @@ public:
     // Creates the window on first use, else resizes it; then maps it.
     void show(int width, int height);
     void resize(int width, int height);
+    // Where the window stands on the screen, its top-left corner; (0, 0)
+    // unless moved. Takes effect at once, or when the window is created.
+    void moveTo(int x, int y);
 
     // The X window id or the HWND, as effEditOpen wants it.
     void* handle() const;

@@ -45,6 +45,8 @@ SIZE outerSize(int width, int height) {
 struct HostWindow::Connection {
     HWND window = nullptr;
     HostWindowSize size;
+    int x = 0;
+    int y = 0;
 };
 
 HostWindow::HostWindow(bool /*installErrorHandler*/) : x_(std::make_unique<Connection>()) {
@@ -60,7 +62,7 @@ void HostWindow::show(int width, int height) {
         throw HostError("editor size " + std::to_string(width) + " x " + std::to_string(height) + " is not usable");
     if (x_->window == nullptr) {
         const SIZE outer = outerSize(width, height);
-        x_->window = CreateWindowExW(0, kWindowClass, L"vsthost", kStyle, 0, 0, outer.cx, outer.cy, nullptr, nullptr,
+        x_->window = CreateWindowExW(0, kWindowClass, L"vsthost", kStyle, x_->x, x_->y, outer.cx, outer.cy, nullptr, nullptr,
                                      GetModuleHandleW(nullptr), nullptr);
         if (x_->window == nullptr) throw HostError("cannot create the host's window");
         x_->size = {width, height};
@@ -76,6 +78,13 @@ void HostWindow::resize(int width, int height) {
     const SIZE outer = outerSize(width, height);
     SetWindowPos(x_->window, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     x_->size = {width, height};
+}
+
+void HostWindow::moveTo(int x, int y) {
+    x_->x = x;
+    x_->y = y;
+    if (x_->window != nullptr)
+        SetWindowPos(x_->window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void* HostWindow::handle() const {

@@ -39,6 +39,8 @@ struct HostWindow::Connection {
     Display* display = nullptr;
     Window window = 0;
     HostWindowSize size;
+    int x = 0;
+    int y = 0;
 };
 
 HostWindow::HostWindow(bool installErrorHandler) : x_(std::make_unique<Connection>()) {
@@ -62,7 +64,7 @@ void HostWindow::show(int width, int height) {
         const int screen = DefaultScreen(display);
         // Deliberately no WM_PROTOCOLS or other window-manager properties: a
         // host that sets them would create the atoms a plug-in may be missing.
-        x_->window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
+        x_->window = XCreateSimpleWindow(display, RootWindow(display, screen), x_->x, x_->y, static_cast<unsigned>(width),
                                          static_cast<unsigned>(height), 0, BlackPixel(display, screen),
                                          BlackPixel(display, screen));
         XStoreName(display, x_->window, "vsthost");
@@ -80,6 +82,14 @@ void HostWindow::resize(int width, int height) {
     XResizeWindow(x_->display, x_->window, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XSync(x_->display, False);
     x_->size = {width, height};
+}
+
+void HostWindow::moveTo(int x, int y) {
+    x_->x = x;
+    x_->y = y;
+    if (x_->window == 0) return;
+    XMoveWindow(x_->display, x_->window, x, y);
+    XSync(x_->display, False);
 }
 
 void* HostWindow::handle() const {

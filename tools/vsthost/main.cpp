@@ -18,6 +18,8 @@ const char* const kUsage =
     "  vsthost run <plugin.so> <command>...\n"
     "  vsthost editor <plugin.so> [--seconds S] [--opens N] [--screenshot FILE.png] [--process]\n"
     "          [--no-error-handler] [--rate R] [--block N]\n"
+    "  vsthost editor <plugin.so> --instances N [--calls SEED [--trace] [--call-thread]] [--seconds S]\n"
+    "          [--process] [--parallel-audio] [--no-error-handler] [--rate R] [--block N] [--ready FILE]\n"
     "      commands: getparam I | setparam I V | text I | name I | program P | getprogram | progname |\n"
     "                rename TEXT | prognameat P | savechunk bank|preset FILE | loadchunk bank|preset FILE |\n"
     "                canautomate I | cando TEXT | note ON|OFF NOTE VEL | process N | automations | midiout\n";

@@ -158,6 +158,11 @@ std::vector<FailureCase> failureCases() {
         {"BadNoteKind", {"run", kPlugin, "note UP 60 100"}, {}, "ON or OFF"},
         {"BadChunkKind", {"run", kPlugin, "savechunk program @x"}, {}, "'bank' or 'preset'"},
         {"SaveChunkUsage", {"save-chunk", kPlugin}, {}, "usage"},
+        {"InstancesWithoutEditor", {"editor", kPlugin, "--instances", "2"}, {}, "plug-in has no editor"},
+        {"NoInstances", {"editor", kPlugin, "--instances", "0"}, {}, "--instances"},
+        {"InstancesWithOpens", {"editor", kPlugin, "--instances", "2", "--opens", "2"}, {}, "one instance"},
+        {"TraceWithoutCalls", {"editor", kPlugin, "--instances", "2", "--trace"}, {}, "--trace goes with --calls"},
+        {"ParallelAudioAlone", {"editor", kPlugin, "--parallel-audio"}, {}, "--parallel-audio goes with"},
     };
 }
 
