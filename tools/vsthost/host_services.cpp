@@ -148,9 +148,6 @@ intptr_t HostServices::answer(int32_t opcode, int32_t index, intptr_t value, voi
         case vst::HostOp::ProcessEvents:
             captureMidi(static_cast<const vst::VstEvents*>(ptr));
             return 1;
-        case vst::HostOp::UpdateDisplay:
-            ++displayUpdates_;
-            return 1;
         case vst::HostOp::SizeWindow: {
             std::function<void(int, int)> handler;
             {
@@ -161,6 +158,7 @@ intptr_t HostServices::answer(int32_t opcode, int32_t index, intptr_t value, voi
             return 1;
         }
         case vst::HostOp::UpdateDisplay: {
+            ++displayUpdates_;
             std::function<void()> handler;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
