@@ -130,10 +130,14 @@ void VarnelAudioProcessor::setParameter (int index, float value)
     if (! isParameterIndex (index))
         return;
 
-    // Stored as given: the value reaches the engine, clamped to the
-    // parameter's range, at the next audio block.
-    programs[(size_t) currentProgram].values.parameters[index] = value;
-    arpeggios[(size_t) currentArpeggio].parameters[index] = value;
+    // Limited to 0..1 as it comes in, so that the host reads back and saves
+    // what the engine plays (at the next audio block); a NaN changes nothing.
+    const auto stored = storableParameterValue (value);
+    if (! stored)
+        return;
+
+    programs[(size_t) currentProgram].values.parameters[index] = *stored;
+    arpeggios[(size_t) currentArpeggio].parameters[index] = *stored;
 }
 
 const juce::String VarnelAudioProcessor::getParameterText (int index)

@@ -7,7 +7,6 @@
 #include "storage/XmlHelpers.h"
 
 #include <algorithm>
-#include <limits>
 
 using tulvo::kNumAttributes;
 using tulvo::kNumParameters;
@@ -27,8 +26,7 @@ juce::String waveAttributeName (int oscillator)
 void readParameters (Values& values, const juce::XmlElement& parameters, int version)
 {
     ProgramDocument::forEachParameter (parameters, [&] (int index, float value) {
-        const float converted = ProgramVersion::convertParameter (version, index, value);
-        values.parameters[index] = definedParameterValue (converted, *tulvo::parameterDescriptors[index]);
+        values.parameters[index] = ProgramVersion::convertParameter (version, index, value);
     });
 }
 
@@ -91,11 +89,10 @@ void forEachParameter (const juce::XmlElement& parameters, const std::function<v
             value = *parsed;
         }
 
-        // With IEEE floats a double beyond the float range narrows to an
-        // infinity, which the caller's definedParameterValue pins to the
-        // range's end.
-        static_assert (std::numeric_limits<float>::is_iec559);
-        take (index, static_cast<float> (value));
+        // Limited while still a double, so that no number is too large to
+        // narrow; a NaN is no number either.
+        if (const auto stored = storableParameterValue (value))
+            take (index, *stored);
     }
 }
 

@@ -124,7 +124,7 @@ TEST (Processor, StartsWithDefaultProgramsAndEmptyMailboxes)
         EXPECT_TRUE (resend);
 }
 
-TEST (Processor, ParametersAreStoredAsGivenAndReadBackAsIntegersOfTheRange)
+TEST (Processor, ParametersAreStoredIn0To1AndReadBackAsIntegersOfTheRange)
 {
     TemporaryHome home;
     VarnelAudioProcessor processor;
@@ -132,13 +132,16 @@ TEST (Processor, ParametersAreStoredAsGivenAndReadBackAsIntegersOfTheRange)
 
     processor.currentArpeggio = 5;
     processor.setParameter (steps, 1.5f);
-    EXPECT_EQ (processor.getParameter (steps), 1.5f);
+    EXPECT_EQ (processor.getParameter (steps), 1.0f);
     EXPECT_EQ (processor.getParameterInt (steps), 32);
-    EXPECT_EQ (processor.arpeggios[5].parameters[steps], 1.5f);
+    EXPECT_EQ (processor.arpeggios[5].parameters[steps], 1.0f);
     // Only the current slot's copy changes; the others keep their defaults.
     EXPECT_EQ (processor.arpeggios[0].parameters[steps], normalizeParameter (16, *tulvo::parameterDescriptors[steps]));
 
     processor.setParameter (steps, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ (processor.getParameterInt (steps), 32);
+    EXPECT_EQ (processor.getParameterText (steps), "32");
+    processor.setParameter (steps, -0.5f);
     EXPECT_EQ (processor.getParameterInt (steps), 1);
     EXPECT_EQ (processor.getParameterText (steps), "1");
 

@@ -106,7 +106,7 @@ void scramble (VarnelAudioProcessor& processor)
     {
         auto& values = processor.programs[(size_t) p].values;
         for (int i = 0; i < kNumParameters; ++i)
-            values.parameters[i] = static_cast<float> ((p * 251 + i * 13) % 1000) / 997.0f + (i == 3 ? 1.0e-30f : 0.0f);
+            values.parameters[i] = static_cast<float> ((p * 251 + i * 13) % 997) / 997.0f + (i == 3 ? 1.0e-30f : 0.0f);
         values.attributes[findAttributeIndex ("Polyphony")] = 1 + p % 32;
         values.attributes[findAttributeIndex ("M2 Amount")] = p * 7 - 500;
     }

@@ -293,7 +293,7 @@ TEST (Banks, StoreWritesAFileThatLoadsBackEqual)
     auto& program = processor.programs[11];
     program.name = juce::String::fromUTF8 ("Gr\xc3\xb6\xc3\x9f" "e & <Co>");
     for (int i = 0; i < tulvo::kNumParameters; ++i)
-        program.values.parameters[i] = static_cast<float> (i) / 7.0f - 3.0f;
+        program.values.parameters[i] = static_cast<float> (i) / 7.0f / 37.0f;
     program.values.attributes[findAttributeIndex ("M1 Amount")] = -777;
 
     EXPECT_EQ (processor.getProgramFile (11), alpha.getChildFile ("012.xml"));
