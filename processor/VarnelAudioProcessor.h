@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "ArpClock.h"
+#include "MidiInBlock.h"
 #include "arpeggiator/Arpeggiator.h"
 #include "RelaxedAtomic.h"
 #include "parameters/ParameterTables.h"
@@ -390,6 +391,7 @@ private:
     void runArpeggiator (juce::MidiBuffer& midi, int frames);
 
     juce::MidiBuffer arpOutput, arpScratch, editorRequestScratch;
+    MidiInBlock hostMidi;
 
     std::array<float, 2 * kScratchFrames> renderScratch {};
 

@@ -191,6 +191,22 @@ TEST_F (PluginEndToEnd, RendersFiniteAudioAndEchoesItsMidi)
     EXPECT_EQ (echoed[2].substr (0, 9), "24000 80 ");
 }
 
+// Stamps before a block, at its end and far beyond come back inside it, in
+// their order; a block without frames sends nothing, and its events come
+// back at the first frame of the next block.
+TEST_F (PluginEndToEnd, MidiSentBackLiesInsideTheBlockItIsSentIn)
+{
+    const auto output = lines (host ("run " + plugin()
+                                     + " 'noteat -5 ON 60 100' 'noteat 100 ON 62 100' 'noteat 512 OFF 60 0'"
+                                       " 'noteat 100000 OFF 62 0' 'process 512'"
+                                       " 'noteat 0 ON 64 100' 'noteat 3 OFF 64 0' 'process 0' 'process 256' 'midiout'"));
+    ASSERT_EQ (output.size(), 10u);
+    EXPECT_NE (output[4].find ("midiOut = 4"), std::string::npos) << output[4];
+    EXPECT_EQ (output[7], "peak = 0 midiOut = 0");
+    EXPECT_NE (output[8].find ("midiOut = 2"), std::string::npos) << output[8];
+    EXPECT_EQ (output[9], "midiout = 6: 0 90 3c 64, 100 90 3e 64, 511 80 3c 00, 511 80 3e 00, 512 90 40 64, 512 80 40 00");
+}
+
 TEST_F (PluginEndToEnd, RendersEveryBlockSizeAndRateWithFiniteOutputAndUnchangedMidi)
 {
     // A chord, a pitch bend, a controller and the releases.
