@@ -183,8 +183,12 @@ const juce::String VarnelAudioProcessor::getProgramName (int index)
     if (! isProgramIndex (index))
         return {};
 
+    // Hosts look programs up by name, so a program without one goes by its
+    // number, as the editor's Program list shows it; the stored name, which
+    // files and chunks carry, stays empty.
     const juce::ScopedLock hostEntry (programLock);
-    return programs[(size_t) index].name;
+    const auto& name = programs[(size_t) index].name;
+    return name.isNotEmpty() ? name : juce::String (index + 1).paddedLeft ('0', 3);
 }
 
 void VarnelAudioProcessor::changeProgramName (int index, const juce::String& name)

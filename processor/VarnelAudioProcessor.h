@@ -153,6 +153,8 @@ public:
     int getNumPrograms() override;
     int getCurrentProgram() override;
     void setCurrentProgram (int index) override;
+    // What the host sees: the stored name, or the program's number ("001")
+    // when it has none. Our own code reads `programs[i].name`.
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& name) override;
 

@@ -118,6 +118,21 @@ TEST_F (PluginEndToEnd, HasOneHundredAndTwentyEightPrograms)
     EXPECT_EQ (programs, 128);
 }
 
+// A fresh install has no bank on disk, so no program has a name: a host that
+// lists and finds programs by name sees their numbers, each its own.
+TEST_F (PluginEndToEnd, OnAFreshInstallEveryProgramGoesByItsNumber)
+{
+    std::vector<std::string> listed;
+    for (const auto& line : lines (host ("info " + plugin())))
+        if (line.rfind ("program ", 0) == 0)
+            listed.push_back (line);
+
+    ASSERT_EQ (listed.size(), 128u);
+    EXPECT_EQ (listed.front(), "program 0: 001");
+    EXPECT_EQ (listed[41], "program 41: 042");
+    EXPECT_EQ (listed.back(), "program 127: 128");
+}
+
 TEST_F (PluginEndToEnd, ParameterSetAndReadBack)
 {
     const auto output = host ("run " + plugin()
@@ -141,8 +156,9 @@ TEST_F (PluginEndToEnd, ProgramRenamedAndReadBack)
     EXPECT_NE (output.find ("program = 5"), std::string::npos) << output;
     EXPECT_NE (output.find ("progname = Warm Pad"), std::string::npos) << output;
     EXPECT_NE (output.find ("prognameat 5 = Warm Pad"), std::string::npos) << output;
-    EXPECT_NE (output.find ("prognameat 4 = \n"), std::string::npos) << output;
-    EXPECT_NE (output.find ("progname = \n"), std::string::npos) << output;
+    // Without a name a program goes by its number.
+    EXPECT_NE (output.find ("prognameat 4 = 005\n"), std::string::npos) << output;
+    EXPECT_NE (output.find ("progname = 001\n"), std::string::npos) << output;
 }
 
 TEST_F (PluginEndToEnd, CreatesItsDataFoldersUnderTheUsersDocuments)

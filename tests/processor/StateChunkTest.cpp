@@ -170,7 +170,7 @@ TEST (StateChunks, BankChunkByteLayout)
     {
         EXPECT_EQ (child->getTagName(), "VarnelProgram");
         ASSERT_TRUE (child->hasAttribute ("Name")) << program;
-        EXPECT_EQ (child->getStringAttribute ("Name"), processor.getProgramName (program)) << program;
+        EXPECT_EQ (child->getStringAttribute ("Name"), processor.programs[(size_t) program].name) << program;
         ++program;
     }
 }
@@ -234,7 +234,7 @@ TEST (StateChunks, BankChunkRestoresIntoAFreshInstance)
     // Names travel with the chunk, a name given through the host too.
     EXPECT_EQ (fresh.getProgramName (7), "Renamed in the host");
     EXPECT_EQ (fresh.getProgramName (8), "Beta 9");
-    EXPECT_EQ (fresh.getProgramName (9), "");
+    EXPECT_EQ (fresh.programs[9].name, "");
 
     // Saving again gives the same bytes.
     EXPECT_EQ (bankChunk (fresh), chunk);
@@ -342,7 +342,7 @@ TEST (StateChunks, NamesComeFromTheChunkWhereItCarriesThem)
     ASSERT_EQ (fresh.currentBank, 1);
     EXPECT_EQ (fresh.getProgramName (0), "From the host");
     EXPECT_EQ (fresh.getProgramName (1), "Beta 2");
-    EXPECT_EQ (fresh.getProgramName (2), "");
+    EXPECT_EQ (fresh.programs[2].name, "");
     EXPECT_EQ (fresh.getProgramName (3), "Beta 4");
 
     // A preset chunk without a name leaves the current program's name.
@@ -372,7 +372,7 @@ TEST (StateChunks, AnUnknownBankNameChangesTheCurrentBanksValuesOnly)
     for (int p = 3; p < 128; ++p)
         EXPECT_TRUE (sameValues (processor.programs[(size_t) p].values, before.programs[(size_t) p].values)) << p;
     for (int p = 0; p < 128; ++p)
-        EXPECT_EQ (processor.getProgramName (p), before.programs[(size_t) p].name) << p;
+        EXPECT_EQ (processor.programs[(size_t) p].name, before.programs[(size_t) p].name) << p;
     EXPECT_EQ (processor.stateChanged.load(), 1);
 }
 
