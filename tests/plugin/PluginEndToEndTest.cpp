@@ -161,6 +161,39 @@ TEST_F (PluginEndToEnd, ProgramRenamedAndReadBack)
     EXPECT_NE (output.find ("progname = 001\n"), std::string::npos) << output;
 }
 
+// The host's program-name bytes are read as UTF-8 where they are UTF-8, as
+// the names are written back; other bytes one per character, as Latin-1.
+// What comes back is at most 24 bytes and never ends inside a character.
+TEST_F (PluginEndToEnd, ProgramNamesFromTheHostComeBackAsTheyWereSent)
+{
+    const struct
+    {
+        std::string sent, back;
+    } cases[] = {
+        { "Pr\xc3\xa9set \xe2\x82\xac", "Pr\xc3\xa9set \xe2\x82\xac" },           // "Préset €"
+        { "Pr\xe9set", "Pr\xc3\xa9set" },                                      // Latin-1
+        { "A\xc0\x80Z", "A\xc3\x80\xc2\x80Z" },                                // an overlong form is no UTF-8
+        { "end \xe2\x82", "end \xc3\xa2\xc2\x82" },                           // nor is a cut one
+        { "ABCDEFGHIJKLMNOPQRSTU\xe2\x82\xac", "ABCDEFGHIJKLMNOPQRSTU\xe2\x82\xac" }, // 24 bytes: all of it
+        { "ABCDEFGHIJKLMNOPQRSTUV\xe2\x82\xac", "ABCDEFGHIJKLMNOPQRSTUV" },        // the euro sign would not fit
+        { std::string (13, 'x') + "\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f\xc3\xa4\xc3\xb6",
+          std::string (13, 'x') + "\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f\xc3\xa4" },  // 23 bytes, not 24
+    };
+
+    std::string script;
+    for (const auto& c : cases)
+        script += " 'rename " + c.sent + "' progname 'prognameat 0'";
+    const auto output = lines (host ("run " + plugin() + script));
+
+    ASSERT_EQ (output.size(), 3 * std::size (cases));
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        EXPECT_EQ (output[3 * i + 1], "progname = " + cases[i].back) << i;
+        EXPECT_EQ (output[3 * i + 2], "prognameat 0 = " + cases[i].back) << i;
+        EXPECT_LE (cases[i].back.size(), 24u) << i;
+    }
+}
+
 TEST_F (PluginEndToEnd, CreatesItsDataFoldersUnderTheUsersDocuments)
 {
     int exitCode = -1;
