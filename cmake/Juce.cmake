@@ -4,55 +4,56 @@
 set(_juce_modules juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
                   juce_audio_basics juce_audio_processors juce_audio_plugin_client)
 
-if(WIN32)
-    # JUCE 7.0.5 needs small fixes under mingw-w64. They are applied to a copy
-    # of Debian's modules in the build tree (made afresh when a patch changes);
-    # the installed modules stay untouched.
-    file(GLOB _juce_config /usr/lib/*-linux-gnu/cmake/JUCE-7.0.5/JUCEConfig.cmake)
-    list(GET _juce_config 0 _juce_config)
-    get_filename_component(_juce_cmake_dir ${_juce_config} DIRECTORY)
-    file(GLOB _juce_patches ${CMAKE_SOURCE_DIR}/cmake/juce-patches/*.patch)
-    list(SORT _juce_patches)
-    set(_juce_patch_text "")
-    foreach(_patch IN LISTS _juce_patches)
-        file(READ ${_patch} _text)
-        string(APPEND _juce_patch_text "${_text}")
-    endforeach()
-    string(SHA1 _juce_patch_hash "${_juce_patch_text}")
-    set(_juce_copy ${CMAKE_BINARY_DIR}/juce-modules)
-    set(_juce_stamp ${_juce_copy}/.patched-${_juce_patch_hash})
-    if(NOT EXISTS ${_juce_stamp})
-        file(REMOVE_RECURSE ${_juce_copy})
-        file(MAKE_DIRECTORY ${_juce_copy})
-        foreach(_module IN LISTS _juce_modules)
-            file(COPY /usr/share/juce/modules/${_module} DESTINATION ${_juce_copy})
-        endforeach()
-        foreach(_patch IN LISTS _juce_patches)
-            execute_process(COMMAND patch -p1 --forward --batch -i ${_patch}
-                            WORKING_DIRECTORY ${_juce_copy} RESULT_VARIABLE _failed OUTPUT_VARIABLE _out ERROR_VARIABLE _out)
-            if(_failed)
-                message(FATAL_ERROR "JUCE patch ${_patch} does not apply:\n${_out}")
-            endif()
-        endforeach()
-        file(TOUCH ${_juce_stamp})
-    endif()
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_juce_patches})
-
-    include(${_juce_cmake_dir}/JUCEModuleSupport.cmake)
-    include(${_juce_cmake_dir}/JUCEUtils.cmake)
-    foreach(_module IN LISTS _juce_modules)
-        juce_add_module(${_juce_copy}/${_module} ALIAS_NAMESPACE juce)
-    endforeach()
-    set(JUCE_MODULES_DIR ${_juce_copy})
-elseif(VARNEL_BITS EQUAL 64)
-    # Debian's version file refuses 32-bit projects; the package itself serves
-    # both (its juceaide is a build-machine tool), so load its config directly there.
-    find_package(JUCE 7.0.5 CONFIG REQUIRED)
-else()
-    file(GLOB _juce_config /usr/lib/*-linux-gnu/cmake/JUCE-7.0.5/JUCEConfig.cmake)
-    list(GET _juce_config 0 _juce_config)
-    include(${_juce_config})
+# Debian's JUCE 7.0.5 with the fixes kept in cmake/juce-patches (each file's
+# first line says why), in every tree: they are applied to a copy of the
+# installed modules in the build tree, made afresh when a patch changes, and
+# the modules are added from there; the installed modules stay untouched.
+# The package's config is not loaded: its version file refuses 32-bit
+# projects, and it would add every module from the installed folder.
+file(GLOB _juce_config /usr/lib/*-linux-gnu/cmake/JUCE-7.0.5/JUCEConfig.cmake)
+if(NOT _juce_config)
+    message(FATAL_ERROR "JUCE 7.0.5 is not installed (no /usr/lib/*-linux-gnu/cmake/JUCE-7.0.5)")
 endif()
+list(GET _juce_config 0 _juce_config)
+get_filename_component(_juce_cmake_dir ${_juce_config} DIRECTORY)
+file(GLOB _juce_patches ${CMAKE_SOURCE_DIR}/cmake/juce-patches/*.patch)
+list(SORT _juce_patches)
+set(_juce_patch_text "")
+foreach(_patch IN LISTS _juce_patches)
+    file(READ ${_patch} _text)
+    string(APPEND _juce_patch_text "${_text}")
+endforeach()
+string(SHA1 _juce_patch_hash "${_juce_patch_text}")
+set(_juce_copy ${CMAKE_BINARY_DIR}/juce-modules)
+set(_juce_stamp ${_juce_copy}/.patched-${_juce_patch_hash})
+if(NOT EXISTS ${_juce_stamp})
+    file(REMOVE_RECURSE ${_juce_copy})
+    file(MAKE_DIRECTORY ${_juce_copy})
+    foreach(_module IN LISTS _juce_modules)
+        file(COPY /usr/share/juce/modules/${_module} DESTINATION ${_juce_copy})
+    endforeach()
+    foreach(_patch IN LISTS _juce_patches)
+        execute_process(COMMAND patch -p1 --forward --batch -i ${_patch}
+                        WORKING_DIRECTORY ${_juce_copy} RESULT_VARIABLE _failed OUTPUT_VARIABLE _out ERROR_VARIABLE _out)
+        if(_failed)
+            message(FATAL_ERROR "JUCE patch ${_patch} does not apply:\n${_out}")
+        endif()
+    endforeach()
+    # The copy keeps the installed files' times, which are older than the
+    # objects built from the copy before: a file that a patch no longer
+    # changes would not be compiled again without this.
+    file(GLOB_RECURSE _juce_copied ${_juce_copy}/*)
+    file(TOUCH_NOCREATE ${_juce_copied})
+    file(TOUCH ${_juce_stamp})
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_juce_patches})
+
+include(${_juce_cmake_dir}/JUCEModuleSupport.cmake)
+include(${_juce_cmake_dir}/JUCEUtils.cmake)
+foreach(_module IN LISTS _juce_modules)
+    juce_add_module(${_juce_copy}/${_module} ALIAS_NAMESPACE juce)
+endforeach()
+set(JUCE_MODULES_DIR ${_juce_copy})
 
 find_package(ZLIB REQUIRED)
 find_package(PNG REQUIRED)

@@ -1,6 +1,7 @@
 // The audio callback: host transport and MIDI in, engine calls, audio out.
 
 #include "ArpClock.h"
+#include "MidiInBlock.h"
 #include "ParameterNormalisation.h"
 #include "SubBlockWalk.h"
 #include "VarnelAudioProcessor.h"
@@ -362,7 +363,12 @@ void VarnelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     const int frames = buffer.getNumSamples();
     buffer.clear();
-    if (synth == nullptr)
+
+    // First, so that what the engine plays and what goes back to the host
+    // both lie inside the block; a block without frames keeps its events for
+    // the next one, and everything else waits for that block too.
+    hostMidi.bringIntoBlock (midi, frames);
+    if (frames <= 0 || synth == nullptr)
         return;
 
     readTransport();

@@ -24,10 +24,17 @@ float normalizeParameter (int value, const tulvo::ParameterDescriptor& descripto
          / static_cast<float> (descriptor.maxValue - descriptor.minValue + 1);
 }
 
-float definedParameterValue (float value, const tulvo::ParameterDescriptor& descriptor) noexcept
+std::optional<float> storableParameterValue (double value) noexcept
 {
-    if (std::isfinite (value))
-        return value;
+    if (std::isnan (value))
+        return std::nullopt;
 
-    return normalizeParameter (value > 0.0f ? descriptor.maxValue : descriptor.minValue, descriptor);
+    // -0 as well: a stored value never reads back with a sign.
+    if (! (value > 0.0))
+        return 0.0f;
+
+    if (value >= 1.0)
+        return 1.0f;
+
+    return static_cast<float> (value);
 }

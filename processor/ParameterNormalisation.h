@@ -2,6 +2,8 @@
 
 #include "parameters/ParameterTables.h"
 
+#include <optional>
+
 // Host values are floats 0..1; the engine and the editor think in the integers
 // of each parameter's range. Value v means min + v * (max - min + 1), truncated
 // toward zero and clamped to min..max, so whatever a host, a file or a chunk
@@ -11,7 +13,9 @@
 int denormalizeParameter (float value, const tulvo::ParameterDescriptor& descriptor) noexcept;
 float normalizeParameter (int value, const tulvo::ParameterDescriptor& descriptor) noexcept;
 
-// A stored value that every reader and the host can use as a number: finite
-// values as given, the non-finite ones replaced by the value of the integer
-// denormalizeParameter gives them (NaN and -inf the minimum, +inf the maximum).
-float definedParameterValue (float value, const tulvo::ParameterDescriptor& descriptor) noexcept;
+// A value as the programs keep it, wherever it comes from (the host, a file, a
+// chunk): limited to 0..1, so that what is read back and saved is what the
+// engine plays. A NaN is no value at all: none comes out, and whatever was
+// stored before stays. Taken as a double so that a document's number is
+// limited before it is narrowed.
+std::optional<float> storableParameterValue (double value) noexcept;

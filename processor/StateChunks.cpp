@@ -5,7 +5,6 @@
 // is saved with its own pattern, and the pattern it plays follows the
 // programs in an element of its own, which older readers pass over.
 
-#include "ParameterNormalisation.h"
 #include "storage/BankList.h"
 #include "storage/ChunkBlock.h"
 #include "storage/LoadReport.h"
@@ -175,7 +174,7 @@ std::map<int, float> carriedArpeggioOf (const juce::XmlElement& root)
     const auto& lockSet = tulvo::getArpParameterIndices();
     ProgramDocument::forEachParameter (*parameters, [&] (int index, float value) {
         if (std::find (lockSet.begin(), lockSet.end(), index) != lockSet.end())
-            carried[index] = definedParameterValue (value, *tulvo::parameterDescriptors[index]);
+            carried[index] = value;
     });
     return carried;
 }

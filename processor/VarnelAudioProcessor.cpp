@@ -130,10 +130,14 @@ void VarnelAudioProcessor::setParameter (int index, float value)
     if (! isParameterIndex (index))
         return;
 
-    // Stored as given: the value reaches the engine, clamped to the
-    // parameter's range, at the next audio block.
-    programs[(size_t) currentProgram].values.parameters[index] = value;
-    arpeggios[(size_t) currentArpeggio].parameters[index] = value;
+    // Limited to 0..1 as it comes in, so that the host reads back and saves
+    // what the engine plays (at the next audio block); a NaN changes nothing.
+    const auto stored = storableParameterValue (value);
+    if (! stored)
+        return;
+
+    programs[(size_t) currentProgram].values.parameters[index] = *stored;
+    arpeggios[(size_t) currentArpeggio].parameters[index] = *stored;
 }
 
 const juce::String VarnelAudioProcessor::getParameterText (int index)
@@ -179,8 +183,12 @@ const juce::String VarnelAudioProcessor::getProgramName (int index)
     if (! isProgramIndex (index))
         return {};
 
+    // Hosts look programs up by name, so a program without one goes by its
+    // number, as the editor's Program list shows it; the stored name, which
+    // files and chunks carry, stays empty.
     const juce::ScopedLock hostEntry (programLock);
-    return programs[(size_t) index].name;
+    const auto& name = programs[(size_t) index].name;
+    return name.isNotEmpty() ? name : juce::String (index + 1).paddedLeft ('0', 3);
 }
 
 void VarnelAudioProcessor::changeProgramName (int index, const juce::String& name)

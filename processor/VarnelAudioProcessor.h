@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "ArpClock.h"
+#include "MidiInBlock.h"
 #include "arpeggiator/Arpeggiator.h"
 #include "RelaxedAtomic.h"
 #include "parameters/ParameterTables.h"
@@ -152,6 +153,8 @@ public:
     int getNumPrograms() override;
     int getCurrentProgram() override;
     void setCurrentProgram (int index) override;
+    // What the host sees: the stored name, or the program's number ("001")
+    // when it has none. Our own code reads `programs[i].name`.
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& name) override;
 
@@ -390,6 +393,7 @@ private:
     void runArpeggiator (juce::MidiBuffer& midi, int frames);
 
     juce::MidiBuffer arpOutput, arpScratch, editorRequestScratch;
+    MidiInBlock hostMidi;
 
     std::array<float, 2 * kScratchFrames> renderScratch {};
 

@@ -1,6 +1,5 @@
 #include "storage/ArpeggioPresets.h"
 
-#include "ParameterNormalisation.h"
 #include "parameters/ParameterTables.h"
 #include "storage/NumberText.h"
 #include "storage/ProgramDocument.h"
@@ -62,15 +61,11 @@ bool read (RelaxedAtomic<float>* values, RelaxedAtomic<float>* slot, const juce:
     if (list == nullptr)
         return false;
 
-    // A NaN would poison every later comparison and an infinity has no
-    // place in the range: both become the value of the range end they
-    // denormalise to.
     ProgramDocument::forEachParameter (*list, [&] (int index, float value) {
-        const float defined = definedParameterValue (value, *tulvo::parameterDescriptors[index]);
         if (values != nullptr)
-            values[index] = defined;
+            values[index] = value;
         if (slot != nullptr)
-            slot[index] = defined;
+            slot[index] = value;
     });
     return true;
 }

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 
 using tulvo::kNumAttributes;
 using tulvo::kNumParameters;
@@ -49,8 +48,7 @@ const juce::String& attributeName (int index)
 void readParameters (Values& values, const juce::XmlElement& parameters, int version)
 {
     ProgramDocument::forEachParameter (parameters, [&] (int index, float value) {
-        const float converted = ProgramVersion::convertParameter (version, index, value);
-        values.parameters[index] = definedParameterValue (converted, *tulvo::parameterDescriptors[index]);
+        values.parameters[index] = ProgramVersion::convertParameter (version, index, value);
     });
 }
 
@@ -113,11 +111,10 @@ void forEachParameter (const juce::XmlElement& parameters, const std::function<v
             value = *parsed;
         }
 
-        // With IEEE floats a double beyond the float range narrows to an
-        // infinity, which the caller's definedParameterValue pins to the
-        // range's end.
-        static_assert (std::numeric_limits<float>::is_iec559);
-        take (index, static_cast<float> (value));
+        // Limited while still a double, so that no number is too large to
+        // narrow; a NaN is no number either.
+        if (const auto stored = storableParameterValue (value))
+            take (index, *stored);
     }
 }
 

@@ -43,9 +43,9 @@ ReadResult read (Values& values, const juce::XmlElement& element,
                  const std::map<juce::String, int>& wavePathToId);
 
 // Every entry of a `Parameters` element that names a host parameter, as its
-// index and its value narrowed to a float (possibly out of range or not
-// finite: the caller defines it). A missing "Value" reads as 0; one that is
-// no number skips the entry. Program and arpeggio documents share it.
+// index and its value limited to 0..1 and narrowed to a float. A missing
+// "Value" reads as 0; one that is no number (NaN included) skips the entry.
+// Program and arpeggio documents share it.
 void forEachParameter (const juce::XmlElement& parameters, const std::function<void (int index, float value)>& take);
 
 // The wave id of a path: exact (ignoring case), else the first registered path

@@ -117,7 +117,7 @@ TEST_F (ChunkEndToEnd, BankChunkRestoredInANewInstanceSoundsTheSame)
     EXPECT_TRUE (contains (output, "param 65 = 0.699999988\n")) << output;
     EXPECT_TRUE (contains (output, "param 12 = 0.123456791\n")) << output;  // Level, from the file
     EXPECT_TRUE (contains (output, "progname = Alpha Four\n")) << output;
-    EXPECT_TRUE (contains (output, "prognameat 2 = \n")) << output;
+    EXPECT_TRUE (contains (output, "prognameat 2 = 003\n")) << output;  // no name: its number
 }
 
 TEST_F (ChunkEndToEnd, PresetChunkCarriesTheCurrentProgram)

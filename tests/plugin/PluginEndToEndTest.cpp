@@ -118,6 +118,21 @@ TEST_F (PluginEndToEnd, HasOneHundredAndTwentyEightPrograms)
     EXPECT_EQ (programs, 128);
 }
 
+// A fresh install has no bank on disk, so no program has a name: a host that
+// lists and finds programs by name sees their numbers, each its own.
+TEST_F (PluginEndToEnd, OnAFreshInstallEveryProgramGoesByItsNumber)
+{
+    std::vector<std::string> listed;
+    for (const auto& line : lines (host ("info " + plugin())))
+        if (line.rfind ("program ", 0) == 0)
+            listed.push_back (line);
+
+    ASSERT_EQ (listed.size(), 128u);
+    EXPECT_EQ (listed.front(), "program 0: 001");
+    EXPECT_EQ (listed[41], "program 41: 042");
+    EXPECT_EQ (listed.back(), "program 127: 128");
+}
+
 TEST_F (PluginEndToEnd, ParameterSetAndReadBack)
 {
     const auto output = host ("run " + plugin()
@@ -141,8 +156,42 @@ TEST_F (PluginEndToEnd, ProgramRenamedAndReadBack)
     EXPECT_NE (output.find ("program = 5"), std::string::npos) << output;
     EXPECT_NE (output.find ("progname = Warm Pad"), std::string::npos) << output;
     EXPECT_NE (output.find ("prognameat 5 = Warm Pad"), std::string::npos) << output;
-    EXPECT_NE (output.find ("prognameat 4 = \n"), std::string::npos) << output;
-    EXPECT_NE (output.find ("progname = \n"), std::string::npos) << output;
+    // Without a name a program goes by its number.
+    EXPECT_NE (output.find ("prognameat 4 = 005\n"), std::string::npos) << output;
+    EXPECT_NE (output.find ("progname = 001\n"), std::string::npos) << output;
+}
+
+// The host's program-name bytes are read as UTF-8 where they are UTF-8, as
+// the names are written back; other bytes one per character, as Latin-1.
+// What comes back is at most 24 bytes and never ends inside a character.
+TEST_F (PluginEndToEnd, ProgramNamesFromTheHostComeBackAsTheyWereSent)
+{
+    const struct
+    {
+        std::string sent, back;
+    } cases[] = {
+        { "Pr\xc3\xa9set \xe2\x82\xac", "Pr\xc3\xa9set \xe2\x82\xac" },           // "Préset €"
+        { "Pr\xe9set", "Pr\xc3\xa9set" },                                      // Latin-1
+        { "A\xc0\x80Z", "A\xc3\x80\xc2\x80Z" },                                // an overlong form is no UTF-8
+        { "end \xe2\x82", "end \xc3\xa2\xc2\x82" },                           // nor is a cut one
+        { "ABCDEFGHIJKLMNOPQRSTU\xe2\x82\xac", "ABCDEFGHIJKLMNOPQRSTU\xe2\x82\xac" }, // 24 bytes: all of it
+        { "ABCDEFGHIJKLMNOPQRSTUV\xe2\x82\xac", "ABCDEFGHIJKLMNOPQRSTUV" },        // the euro sign would not fit
+        { std::string (13, 'x') + "\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f\xc3\xa4\xc3\xb6",
+          std::string (13, 'x') + "\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f\xc3\xa4" },  // 23 bytes, not 24
+    };
+
+    std::string script;
+    for (const auto& c : cases)
+        script += " 'rename " + c.sent + "' progname 'prognameat 0'";
+    const auto output = lines (host ("run " + plugin() + script));
+
+    ASSERT_EQ (output.size(), 3 * std::size (cases));
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        EXPECT_EQ (output[3 * i + 1], "progname = " + cases[i].back) << i;
+        EXPECT_EQ (output[3 * i + 2], "prognameat 0 = " + cases[i].back) << i;
+        EXPECT_LE (cases[i].back.size(), 24u) << i;
+    }
 }
 
 TEST_F (PluginEndToEnd, CreatesItsDataFoldersUnderTheUsersDocuments)
@@ -189,6 +238,22 @@ TEST_F (PluginEndToEnd, RendersFiniteAudioAndEchoesItsMidi)
     EXPECT_EQ (echoed[0], "0 90 3c 64");
     EXPECT_EQ (echoed[1], "12000 90 40 64");
     EXPECT_EQ (echoed[2].substr (0, 9), "24000 80 ");
+}
+
+// Stamps before a block, at its end and far beyond come back inside it, in
+// their order; a block without frames sends nothing, and its events come
+// back at the first frame of the next block.
+TEST_F (PluginEndToEnd, MidiSentBackLiesInsideTheBlockItIsSentIn)
+{
+    const auto output = lines (host ("run " + plugin()
+                                     + " 'noteat -5 ON 60 100' 'noteat 100 ON 62 100' 'noteat 512 OFF 60 0'"
+                                       " 'noteat 100000 OFF 62 0' 'process 512'"
+                                       " 'noteat 0 ON 64 100' 'noteat 3 OFF 64 0' 'process 0' 'process 256' 'midiout'"));
+    ASSERT_EQ (output.size(), 10u);
+    EXPECT_NE (output[4].find ("midiOut = 4"), std::string::npos) << output[4];
+    EXPECT_EQ (output[7], "peak = 0 midiOut = 0");
+    EXPECT_NE (output[8].find ("midiOut = 2"), std::string::npos) << output[8];
+    EXPECT_EQ (output[9], "midiout = 6: 0 90 3c 64, 100 90 3e 64, 511 80 3c 00, 511 80 3e 00, 512 90 40 64, 512 80 40 00");
 }
 
 TEST_F (PluginEndToEnd, RendersEveryBlockSizeAndRateWithFiniteOutputAndUnchangedMidi)

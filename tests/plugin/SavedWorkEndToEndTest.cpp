@@ -174,7 +174,7 @@ TEST_F (SavedWorkEndToEnd, ProgramsRenamedThroughTheHostKeepTheirNames)
     EXPECT_NE (restored.find ("progname = Lead\n"), std::string::npos) << restored;
     EXPECT_NE (restored.find ("prognameat 5 = Warm Pad\n"), std::string::npos) << restored;
     EXPECT_NE (restored.find ("prognameat 2 = Zipped wave\n"), std::string::npos) << restored;
-    EXPECT_NE (restored.find ("prognameat 0 = \n"), std::string::npos) << restored;
+    EXPECT_NE (restored.find ("prognameat 0 = 001\n"), std::string::npos) << restored;  // no name: its number
 
     const auto preset = run ("'program 7' 'loadchunk preset " + (home / "preset.chunk").string() + "' progname");
     EXPECT_NE (preset.find ("progname = Lead\n"), std::string::npos) << preset;

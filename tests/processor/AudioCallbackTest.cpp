@@ -205,7 +205,7 @@ TEST (AudioCallback, EveryChangedValueIsPushedOnce)
     f.process (none);
     EXPECT_EQ (setterCalls, 2);
 
-    // A stored -1.0 is a value like any other, and a NaN is never "changed".
+    // A host's -1.0 arrives as 0, a change like any other; a NaN changes nothing.
     f.processor.setParameter (cutoff, -1.0f);
     f.process (none);
     EXPECT_EQ (setterCalls, 3);

@@ -1,6 +1,7 @@
 #include "ParameterNormalisation.h"
 #include "processor/support/TemporaryHome.h"
 #include "storage/BankList.h"
+#include "storage/ChunkBlock.h"
 #include "VarnelAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -124,7 +125,7 @@ TEST (Processor, StartsWithDefaultProgramsAndEmptyMailboxes)
         EXPECT_TRUE (resend);
 }
 
-TEST (Processor, ParametersAreStoredAsGivenAndReadBackAsIntegersOfTheRange)
+TEST (Processor, ParametersAreStoredIn0To1AndReadBackAsIntegersOfTheRange)
 {
     TemporaryHome home;
     VarnelAudioProcessor processor;
@@ -132,13 +133,16 @@ TEST (Processor, ParametersAreStoredAsGivenAndReadBackAsIntegersOfTheRange)
 
     processor.currentArpeggio = 5;
     processor.setParameter (steps, 1.5f);
-    EXPECT_EQ (processor.getParameter (steps), 1.5f);
+    EXPECT_EQ (processor.getParameter (steps), 1.0f);
     EXPECT_EQ (processor.getParameterInt (steps), 32);
-    EXPECT_EQ (processor.arpeggios[5].parameters[steps], 1.5f);
+    EXPECT_EQ (processor.arpeggios[5].parameters[steps], 1.0f);
     // Only the current slot's copy changes; the others keep their defaults.
     EXPECT_EQ (processor.arpeggios[0].parameters[steps], normalizeParameter (16, *tulvo::parameterDescriptors[steps]));
 
     processor.setParameter (steps, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ (processor.getParameterInt (steps), 32);
+    EXPECT_EQ (processor.getParameterText (steps), "32");
+    processor.setParameter (steps, -0.5f);
     EXPECT_EQ (processor.getParameterInt (steps), 1);
     EXPECT_EQ (processor.getParameterText (steps), "1");
 
@@ -256,6 +260,48 @@ TEST (Processor, ProgramNamesAndLabels)
 
     processor.changeProgramName (127, juce::String::fromUTF8 ("Größe — ünïcode"));
     EXPECT_EQ (processor.getProgramName (127), juce::String::fromUTF8 ("Größe — ünïcode"));
+}
+
+// With no bank on disk no program has a name: the host, which looks programs
+// up by name, sees their numbers instead; everything else sees the empty name.
+TEST (Processor, AProgramWithoutANameGoesByItsNumberForTheHostOnly)
+{
+    TemporaryHome home;
+    VarnelAudioProcessor processor;
+
+    for (int index = 0; index < VarnelAudioProcessor::kNumPrograms; ++index)
+    {
+        EXPECT_EQ (processor.getProgramName (index), juce::String (index + 1).paddedLeft ('0', 3)) << index;
+        EXPECT_TRUE (processor.programs[(size_t) index].name.isEmpty()) << index;
+    }
+    EXPECT_EQ (processor.getProgramName (0), "001");
+    EXPECT_EQ (processor.getProgramName (127), "128");
+    EXPECT_TRUE (processor.getCurrentProgramName().isEmpty());
+    EXPECT_EQ (processor.getCurrentProgramLabel(), "001. ");
+
+    juce::MemoryBlock bank, preset;
+    processor.getStateInformation (bank);
+    processor.getCurrentProgramStateInformation (preset);
+    int programsSeen = 0;
+    for (const auto* block : { &bank, &preset })
+    {
+        const auto root = ChunkBlock::read (block->getData(), (int) block->getSize());
+        ASSERT_NE (root, nullptr);
+        for (const auto* program : root->getChildWithTagNameIterator ("VarnelProgram"))
+        {
+            EXPECT_TRUE (program->hasAttribute ("Name"));
+            EXPECT_EQ (program->getStringAttribute ("Name"), "");
+            ++programsSeen;
+        }
+    }
+    EXPECT_EQ (programsSeen, VarnelAudioProcessor::kNumPrograms + 1);
+
+    // A name given and taken away again.
+    processor.changeProgramName (4, "Pad");
+    EXPECT_EQ (processor.getProgramName (4), "Pad");
+    processor.changeProgramName (4, "");
+    EXPECT_EQ (processor.getProgramName (4), "005");
+    EXPECT_TRUE (processor.programs[4].name.isEmpty());
 }
 
 TEST (Processor, EveryProgramSwitchRequestsAllSoundOff)

@@ -109,7 +109,7 @@ void scramble (VarnelAudioProcessor& processor)
     {
         auto& values = processor.programs[(size_t) p].values;
         for (int i = 0; i < kNumParameters; ++i)
-            values.parameters[i] = static_cast<float> ((p * 251 + i * 13) % 1000) / 997.0f + (i == 3 ? 1.0e-30f : 0.0f);
+            values.parameters[i] = static_cast<float> ((p * 251 + i * 13) % 997) / 997.0f + (i == 3 ? 1.0e-30f : 0.0f);
         values.attributes[findAttributeIndex ("Polyphony")] = 1 + p % 32;
         values.attributes[findAttributeIndex ("M2 Amount")] = p * 7 - 500;
     }
@@ -173,7 +173,7 @@ TEST (StateChunks, BankChunkByteLayout)
     {
         EXPECT_EQ (child->getTagName(), "VarnelProgram");
         ASSERT_TRUE (child->hasAttribute ("Name")) << program;
-        EXPECT_EQ (child->getStringAttribute ("Name"), processor.getProgramName (program)) << program;
+        EXPECT_EQ (child->getStringAttribute ("Name"), processor.programs[(size_t) program].name) << program;
         ++program;
     }
 }
@@ -325,7 +325,7 @@ TEST (StateChunks, BankChunkRestoresIntoAFreshInstance)
     // Names travel with the chunk, a name given through the host too.
     EXPECT_EQ (fresh.getProgramName (7), "Renamed in the host");
     EXPECT_EQ (fresh.getProgramName (8), "Beta 9");
-    EXPECT_EQ (fresh.getProgramName (9), "");
+    EXPECT_EQ (fresh.programs[9].name, "");
 
     // Saving again gives the same bytes.
     EXPECT_EQ (bankChunk (fresh), chunk);
@@ -433,7 +433,7 @@ TEST (StateChunks, NamesComeFromTheChunkWhereItCarriesThem)
     ASSERT_EQ (fresh.currentBank, 1);
     EXPECT_EQ (fresh.getProgramName (0), "From the host");
     EXPECT_EQ (fresh.getProgramName (1), "Beta 2");
-    EXPECT_EQ (fresh.getProgramName (2), "");
+    EXPECT_EQ (fresh.programs[2].name, "");
     EXPECT_EQ (fresh.getProgramName (3), "Beta 4");
 
     // A preset chunk without a name leaves the current program's name.
@@ -463,7 +463,7 @@ TEST (StateChunks, AnUnknownBankNameChangesTheCurrentBanksValuesOnly)
     for (int p = 3; p < 128; ++p)
         EXPECT_TRUE (sameValues (processor.programs[(size_t) p].values, before.programs[(size_t) p].values)) << p;
     for (int p = 0; p < 128; ++p)
-        EXPECT_EQ (processor.getProgramName (p), before.programs[(size_t) p].name) << p;
+        EXPECT_EQ (processor.programs[(size_t) p].name, before.programs[(size_t) p].name) << p;
     EXPECT_EQ (processor.stateChanged.load(), 1);
 }
 

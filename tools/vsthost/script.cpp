@@ -29,6 +29,7 @@ constexpr CommandDefinition kCommands[] = {
     {"canautomate", ScriptOp::CanAutomate, 1, false},
     {"cando", ScriptOp::CanDo, 1, true},
     {"note", ScriptOp::Note, 3, false},
+    {"noteat", ScriptOp::NoteAt, 4, false},
     {"process", ScriptOp::Process, 1, false},
     {"automations", ScriptOp::Automations, 0, false},
     {"midiout", ScriptOp::MidiOut, 0, false},

@@ -21,6 +21,7 @@ enum class ScriptOp {
     CanAutomate,
     CanDo,
     Note,
+    NoteAt,
     Process,
     Automations,
     MidiOut,

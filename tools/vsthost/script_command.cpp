@@ -75,7 +75,9 @@ public:
             case ScriptOp::CanDo:
                 return "cando " + args[0] + " = " + std::to_string(host_.canDo(args[0]));
             case ScriptOp::Note:
-                return queueNote(args);
+                return queueNote(args[0], args[1], args[2], 0);
+            case ScriptOp::NoteAt:
+                return queueNote(args[1], args[2], args[3], parseFrame(args[0]));
             case ScriptOp::Process:
                 return process(static_cast<int32_t>(parseInteger(args[0], "process", 0, kScriptBlockSize)));
             case ScriptOp::Automations:
@@ -108,17 +110,25 @@ private:
         return "ok";
     }
 
-    std::string queueNote(const std::vector<std::string>& args) {
+    // Any frame, before the block or beyond it included, and in the order
+    // given: how the plug-in copes with a host's odd stamps is one of the
+    // things a script may want to probe.
+    static int32_t parseFrame(const std::string& text) {
+        return static_cast<int32_t>(parseInteger(text, "noteat frame", INT32_MIN, INT32_MAX));
+    }
+
+    std::string queueNote(const std::string& kind, const std::string& noteText, const std::string& velocityText,
+                          int32_t frame) {
         uint8_t status = 0;
-        if (args[0] == "ON" || args[0] == "on")
+        if (kind == "ON" || kind == "on")
             status = 0x90;
-        else if (args[0] == "OFF" || args[0] == "off")
+        else if (kind == "OFF" || kind == "off")
             status = 0x80;
         else
-            throw HostError("note: expected ON or OFF, got '" + args[0] + "'");
-        const auto note = static_cast<uint8_t>(parseInteger(args[1], "note number", 0, 127));
-        const auto velocity = static_cast<uint8_t>(parseInteger(args[2], "note velocity", 0, 127));
-        pendingEvents_.addMidi(makeMidiMessage(status, note, velocity), 0);
+            throw HostError("note: expected ON or OFF, got '" + kind + "'");
+        const auto note = static_cast<uint8_t>(parseInteger(noteText, "note number", 0, 127));
+        const auto velocity = static_cast<uint8_t>(parseInteger(velocityText, "note velocity", 0, 127));
+        pendingEvents_.addMidi(makeMidiMessage(status, note, velocity), frame);
         return "ok";
     }
 

@@ -164,17 +164,18 @@ TEST (ArpeggioPresets, ForeignOrIncompleteElementsChangeNothing)
     }
 }
 
-TEST (ArpeggioPresets, AnyNamedParameterIsTakenAndBadNumbersAreDefined)
+TEST (ArpeggioPresets, AnyNamedParameterIsTakenAndBadNumbersAreLimitedOrPassedOver)
 {
     TemporaryHome home;
     VarnelAudioProcessor processor;
     const auto xml = juce::parseXML (juce::String (
         "<varnelarpeggio><parameters><Parameter Name=\"Cutoff\" Value=\"" + NumberText::formatFloat (normalised ("Cutoff", 33))
         + "\"/><Parameter Name=\"A Steps\" Value=\"nan\"/><Parameter Name=\"A V00\" Value=\"1e300\"/><Parameter Name=\"A V01\"/></parameters></varnelarpeggio>"));
+    processor.programs[0].values.parameters[indexOf ("A Steps")] = normalised ("A Steps", 7);
     processor.arpeggioFromXml (&processor.programs[0].values, nullptr, xml.get());
     EXPECT_EQ (programInt (processor, 0, "Cutoff"), 33);
-    EXPECT_EQ (programInt (processor, 0, "A Steps"), parameterDescriptors[indexOf ("A Steps")]->minValue);
-    EXPECT_EQ (programInt (processor, 0, "A V00"), parameterDescriptors[indexOf ("A V00")]->maxValue);
+    EXPECT_EQ (programInt (processor, 0, "A Steps"), 7);  // a NaN is no value: the old one stays
+    EXPECT_EQ (processor.programs[0].values.parameters[indexOf ("A V00")], 1.0f);
     EXPECT_EQ (processor.programs[0].values.parameters[indexOf ("A V01")], 0.0f);
 }
 

@@ -149,12 +149,12 @@ TEST (Banks, TheFirstBankIsLoadedAtConstruction)
         const auto* row = std::find_if (std::begin (filled), std::end (filled), [&] (const auto& r) { return r.program == program; });
         if (row != std::end (filled))
         {
-            EXPECT_EQ (processor.getProgramName (program), row->name) << program;
+            EXPECT_EQ (processor.programs[(size_t) program].name, row->name) << program;
             EXPECT_EQ (cutoffOf (processor, program), row->cutoff) << program;
         }
         else
         {
-            EXPECT_EQ (processor.getProgramName (program), "") << program;
+            EXPECT_EQ (processor.programs[(size_t) program].name, "") << program;
             EXPECT_TRUE (sameValues (processor.programs[(size_t) program].values, plain)) << program;
         }
     }
@@ -234,9 +234,9 @@ TEST (Banks, SwitchingBanksReplacesEveryNameAndValue)
 
     EXPECT_EQ (processor.currentBank, 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), "");
+    EXPECT_EQ (processor.programs[0].name, "");
     EXPECT_EQ (processor.getProgramName (1), "B2");
-    EXPECT_EQ (processor.getProgramName (2), "");
+    EXPECT_EQ (processor.programs[2].name, "");
     EXPECT_EQ (cutoffOf (processor, 1), 20);
     EXPECT_TRUE (sameValues (processor.programs[2].values, defaults (processor)));
 
@@ -293,7 +293,7 @@ TEST (Banks, StoreWritesAFileThatLoadsBackEqual)
     auto& program = processor.programs[11];
     program.name = juce::String::fromUTF8 ("Gr\xc3\xb6\xc3\x9f" "e & <Co>");
     for (int i = 0; i < tulvo::kNumParameters; ++i)
-        program.values.parameters[i] = static_cast<float> (i) / 7.0f - 3.0f;
+        program.values.parameters[i] = static_cast<float> (i) / 7.0f / 37.0f;
     program.values.attributes[findAttributeIndex ("M1 Amount")] = -777;
 
     EXPECT_EQ (processor.getProgramFile (11), alpha.getChildFile ("012.xml"));
@@ -439,8 +439,8 @@ TEST (LegacyBank, IsConvertedIntoAFolderThatReadsBackEqual)
 
         EXPECT_EQ (processor.getProgramName (0), "Old 0");
         EXPECT_EQ (processor.getProgramName (3), "-");
-        EXPECT_EQ (processor.getProgramName (4), "");
-        EXPECT_EQ (processor.getProgramName (5), "");
+        EXPECT_EQ (processor.programs[4].name, "");
+        EXPECT_EQ (processor.programs[5].name, "");
         EXPECT_EQ (processor.getProgramName (6), "Old 6");
         EXPECT_EQ (processor.getProgramName (127), "Old 127");
 
@@ -480,7 +480,7 @@ TEST (LegacyBank, IsConvertedIntoAFolderThatReadsBackEqual)
     EXPECT_FALSE (next.isCurrentBankLegacyFile());
     for (int program = 0; program < 128; ++program)
     {
-        EXPECT_EQ (next.getProgramName (program), converted[(size_t) program].name) << program;
+        EXPECT_EQ (next.programs[(size_t) program].name, converted[(size_t) program].name) << program;
         EXPECT_TRUE (sameValues (next.programs[(size_t) program].values, converted[(size_t) program].values)) << program;
     }
 }
@@ -494,7 +494,7 @@ TEST (LegacyBank, AnUnreadableFileStillSelectsProgramZeroAndMakesNoFolder)
 
     VarnelAudioProcessor processor;
     EXPECT_TRUE (processor.isCurrentBankLegacyFile());
-    EXPECT_EQ (processor.getProgramName (0), "");
+    EXPECT_EQ (processor.programs[0].name, "");
     EXPECT_TRUE (sameValues (processor.programs[0].values, defaults (processor)));
     EXPECT_EQ (processor.getStatusMessage(), "File not read: Broken.prs.xml (not readable XML)");
 

@@ -44,11 +44,11 @@ void fillWaveRegistry (VarnelAudioProcessor& processor)
         processor.wavePathToId[path.toLowerCase()] = id;
 }
 
-// Every parameter an awkward float, every attribute somewhere in its range
+// Every parameter an awkward float of 0..1, every attribute somewhere in its range
 // (the ends included), every oscillator a registry wave.
 Values oddValues()
 {
-    const auto floats = awkwardFloats();
+    const auto floats = awkwardStorableFloats();
     Values values {};
     for (int i = 0; i < kNumParameters; ++i)
         values.parameters[i] = floats[(size_t) (i * 7) % floats.size()];
@@ -186,7 +186,7 @@ TEST_F (ProgramDocumentTest, EveryValueComesBackBitForBit)
         EXPECT_TRUE (sameValues (roundTrip (processor, values, singleLine), values)) << singleLine;
 
     // Every awkward float in every parameter slot at least once.
-    const auto floats = awkwardFloats();
+    const auto floats = awkwardStorableFloats();
     for (size_t start = 0; start < floats.size(); start += kNumParameters)
     {
         Values many = values;
@@ -227,7 +227,8 @@ TEST_F (ProgramDocumentTest, OlderVersionsAreConverted)
         { "0", "Combine", "1", fraction (24, 29) },
         { "-3", "Combine", "0.5", fraction (12, 29) },
         { "1", "Combine", "-0.3", fraction (0, 29) },
-        { "1", "Combine", "nan", fraction (0, 29) },
+        { "1", "Combine", "nan", normalizeParameter (parameterDescriptors[findParameterIndex ("Combine")]->defaultValue,
+                                                     *parameterDescriptors[findParameterIndex ("Combine")]) },
         { "1", "Combine", "7", fraction (24, 29) },
         { "2", "Combine", "0.5", 0.5f },
         { "1", "Shape", "0.5", fraction (3, 10) },
@@ -267,7 +268,6 @@ TEST_F (ProgramDocumentTest, MalformedAndPartialDocuments)
     const int phase = findParameterIndex ("Phase");
     const int polyphony = findAttributeIndex ("Polyphony");
     const int amount = findAttributeIndex ("M1 Amount");
-    const auto& cutoffRange = *parameterDescriptors[cutoff];
 
     struct Change
     {
@@ -334,13 +334,14 @@ TEST_F (ProgramDocumentTest, MalformedAndPartialDocuments)
         { "value absent", program ("<Parameters><Parameter Name=\"Cutoff\"/></Parameters><Attributes/>"), true,
           { param (cutoff, 0.0f) } },
         { "value with blanks", parameter ("Cutoff", " 0.25 "), true, { param (cutoff, 0.25f) } },
-        { "value above 1 kept", parameter ("Cutoff", "1.5"), true, { param (cutoff, 1.5f) } },
-        { "value below 0 kept", parameter ("Cutoff", "-0.5"), true, { param (cutoff, -0.5f) } },
-        { "nan", parameter ("Cutoff", "nan"), true, { param (cutoff, normalizeParameter (0, cutoffRange)) } },
-        { "inf", parameter ("Cutoff", "inf"), true, { param (cutoff, normalizeParameter (127, cutoffRange)) } },
-        { "-inf", parameter ("Cutoff", "-inf"), true, { param (cutoff, normalizeParameter (0, cutoffRange)) } },
-        { "beyond float", parameter ("Cutoff", "1e39"), true, { param (cutoff, normalizeParameter (127, cutoffRange)) } },
-        { "below float", parameter ("Cutoff", "-1e39"), true, { param (cutoff, normalizeParameter (0, cutoffRange)) } },
+        { "value above 1 limited", parameter ("Cutoff", "1.5"), true, { param (cutoff, 1.0f) } },
+        { "value below 0 limited", parameter ("Cutoff", "-0.5"), true, { param (cutoff, 0.0f) } },
+        { "nan", parameter ("Cutoff", "nan"), true, {} },
+        { "inf", parameter ("Cutoff", "inf"), true, { param (cutoff, 1.0f) } },
+        { "-inf", parameter ("Cutoff", "-inf"), true, { param (cutoff, 0.0f) } },
+        { "beyond float", parameter ("Cutoff", "1e39"), true, { param (cutoff, 1.0f) } },
+        { "below float", parameter ("Cutoff", "-1e39"), true, { param (cutoff, 0.0f) } },
+        { "negative zero", parameter ("Cutoff", "-0"), true, { param (cutoff, 0.0f) } },
         { "underflow", parameter ("Cutoff", "1e-50"), true, { param (cutoff, 0.0f) } },
         { "one good, one bad",
           program ("<Parameters><Parameter Name=\"Cutoff\" Value=\"x\"/><Parameter Name=\"Phase\" Value=\"0.75\"/>"

@@ -37,3 +37,18 @@ inline bool sameBits (float a, float b)
 {
     return std::memcmp (&a, &b, sizeof a) == 0;
 }
+
+// The awkward floats a program may hold: those of 0..1, negative zero left out.
+inline std::vector<float> awkwardStorableFloats (size_t count = 2000)
+{
+    std::vector<float> kept;
+    for (size_t pool = count; kept.size() < count; pool *= 2)
+    {
+        kept.clear();
+        for (float value : awkwardFloats (pool))
+            if (value >= 0.0f && value <= 1.0f && ! std::signbit (value))
+                kept.push_back (value);
+    }
+    kept.resize (count);
+    return kept;
+}

@@ -156,6 +156,7 @@ std::vector<FailureCase> failureCases() {
         {"UnknownScriptCommand", {"run", kPlugin, "getparam 0", "dance"}, {}, "unknown script command 'dance'"},
         {"ProcessTooLong", {"run", kPlugin, "process 8193"}, {}, "process"},
         {"BadNoteKind", {"run", kPlugin, "note UP 60 100"}, {}, "ON or OFF"},
+        {"BadNoteFrame", {"run", kPlugin, "noteat soon ON 60 100"}, {}, "noteat frame"},
         {"BadChunkKind", {"run", kPlugin, "savechunk program @x"}, {}, "'bank' or 'preset'"},
         {"SaveChunkUsage", {"save-chunk", kPlugin}, {}, "usage"},
         {"InstancesWithoutEditor", {"editor", kPlugin, "--instances", "2"}, {}, "plug-in has no editor"},
@@ -249,6 +250,14 @@ TEST(Run, NotesSoundAndAreEchoedAtTheirFrames) {
     EXPECT_EQ(lines[5], "peak = 0 midiOut = 1");
     EXPECT_NEAR(peakIn(lines[8], "peak = "), 0.25, 1e-3);
     EXPECT_EQ(lines[9], "midiout = 3: 100 90 45 7f, 1124 80 45 00, 1380 90 51 7f");
+}
+
+TEST(Run, NoteAtStampsTheNoteWithItsFrame) {
+    const CommandResult result =
+        runClean(script({"process 64", "noteat 37 ON 69 127", "noteat 90 off 69 0", "process 100", "midiout"}));
+    const std::vector<std::string> lines = splitLines(result.out);
+    ASSERT_EQ(lines.size(), 5u) << result.out;
+    EXPECT_EQ(lines[4], "midiout = 2: 101 90 45 7f, 154 80 45 00");
 }
 
 TEST(Run, NonFiniteOutputIsCounted) {

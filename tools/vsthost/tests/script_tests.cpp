@@ -68,6 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadScript,
                                            BadScriptCase{{"setparam 0"}, "takes 2"},
                                            BadScriptCase{{"getparam 0 1"}, "takes 1"},
                                            BadScriptCase{{"getprogram now"}, "takes 0"},
-                                           BadScriptCase{{"note ON 60"}, "takes 3"}));
+                                           BadScriptCase{{"note ON 60"}, "takes 3"},
+                                           BadScriptCase{{"noteat 5 ON 60"}, "takes 4"}));
 
 }  // namespace
