@@ -2,20 +2,33 @@
 
 #include <algorithm>
 
-// Reserved up front so that ordinary blocks never allocate on the audio
-// thread; a block with more stray events than fit grows them once.
+namespace
+{
+// What the two lists reserve up front, so that ordinary blocks never
+// allocate on the audio thread; a block with more stray events than fit
+// grows the scratch list once.
+constexpr int kReservedBytes = 4096;
+
+// How JUCE's list stores an event: its stamp, its size and its bytes.
+constexpr int kEventHeaderBytes = (int) (sizeof (juce::int32) + sizeof (juce::uint16));
+} // namespace
+
 MidiInBlock::MidiInBlock()
 {
-    held.ensureSize (4096);
-    scratch.ensureSize (4096);
+    held.ensureSize (kReservedBytes);
+    scratch.ensureSize (kReservedBytes);
 }
 
 void MidiInBlock::bringIntoBlock (juce::MidiBuffer& midi, int frames)
 {
     if (frames <= 0)
     {
+        // Held only while they fit what was reserved: a host that sent
+        // nothing but frameless blocks would otherwise grow the list on the
+        // audio thread without end. What does not fit is dropped.
         for (const auto event : midi)
-            held.addEvent (event.data, event.numBytes, 0);
+            if (held.data.size() + kEventHeaderBytes + event.numBytes <= kReservedBytes)
+                held.addEvent (event.data, event.numBytes, 0);
         midi.clear();
         return;
     }

@@ -684,13 +684,12 @@ TEST_F (EditorEndToEnd, AfterARenameTheHostShowsTheNewName)
 }
 
 // A host closes the editor whenever the user closes its window, dialog or
-// not. Disabled: it crashes today. While any component is modal, JUCE's
-// wrapper answers effEditClose by ending the modal state and deleting the
-// editor only later, from its own timer; the editor's window stays inside
-// the host's, which the host destroys, and JUCE then works on a window that
-// is gone (BadWindow; a segmentation fault, or exit through Xlib's default
-// error handler).
-TEST_F (EditorEndToEnd, DISABLED_ClosingTheEditorWhileADialogIsOpenLeavesTheHostRunning)
+// not. While any component was modal, JUCE's wrapper answered effEditClose
+// by ending the modal state and deleting the editor only later, from its own
+// timer; the editor's window stayed inside the host's, which the host
+// destroys, and JUCE then worked on a window that was gone (BadWindow; a
+// segmentation fault, or exit through Xlib's default error handler).
+TEST_F (EditorEndToEnd, ClosingTheEditorWhileADialogIsOpenLeavesTheHostRunning)
 {
     if (! hasXdotool())
         GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
@@ -713,6 +712,7 @@ TEST_F (EditorEndToEnd, DISABLED_ClosingTheEditorWhileADialogIsOpenLeavesTheHost
             [&] { xdotool (std::string ("mousemove ") + editButton + " click 1 sleep 0.8 " + c.keys); }, &exitCode);
         EXPECT_EQ (exitCode, 0) << c.dialog << "\n" << output;
         EXPECT_TRUE (contains (output, "open 1: closed")) << c.dialog << "\n" << output;
+        EXPECT_TRUE (contains (output, "xErrors: 0")) << c.dialog << "\n" << output;
     }
 }
 

@@ -174,6 +174,28 @@ TEST (MidiInBlock, ABlockWithoutFramesSendsNothingAndItsEventsOpenTheNextBlock)
     EXPECT_TRUE (none.isEmpty());
 }
 
+// A host that sends events only in blocks without frames must not make the
+// plug-in hold more and more of them: what waits is bounded.
+TEST (MidiInBlock, WhatBlocksWithoutFramesLeaveWaitingIsBounded)
+{
+    Fixture f;
+    for (int block = 0; block < 200; ++block)
+    {
+        juce::MidiBuffer burst;
+        for (int i = 0; i < 100; ++i)
+            burst.addEvent (juce::MidiMessage (0xb0, 7, i), i);
+        f.process (burst, 0);
+        EXPECT_TRUE (burst.isEmpty());
+    }
+
+    juce::MidiBuffer next;
+    f.process (next, 64);
+    const auto out = messagesOf (next);
+    EXPECT_GT (out.size(), 100u);   // the first block's events all wait
+    EXPECT_LT (out.size(), 1000u);  // not the 20000 sent
+    EXPECT_EQ (out.front(), (Stamped { 0, { 0xb0, 7, 0 } }));  // the oldest are kept, in order
+}
+
 TEST (MidiInBlock, AKeyInABlockWithoutFramesReachesTheArpeggiator)
 {
     Fixture f;
