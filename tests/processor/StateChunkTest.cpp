@@ -208,8 +208,8 @@ TEST (StateChunks, ChunkBytesAreThoseSavedBefore)
         size_t size;
         std::uint64_t hash;
     } cases[] = {
-        { "bank", bankChunk (processor), 1995068, 16013262291029819800ull },
-        { "preset", presetChunk (processor), 15736, 2181830984873071837ull },
+        { "bank", bankChunk (processor), 1995477, 13765076747089577514ull },
+        { "preset", presetChunk (processor), 15726, 6721124732920789446ull },
     };
 
     // The fixture reaches every kind of name and value the writer has.

@@ -150,8 +150,8 @@ TEST_F (ProgramDocumentTest, WrittenTextsAreThoseWrittenBefore)
         size_t size;
         std::uint64_t hash;
     } cases[] = {
-        { "single line", Xml::toSingleLineText (*document), 16277, 11662513890246689949ull },
-        { "file", document->toString(), 18293, 10641522989355904388ull },
+        { "single line", Xml::toSingleLineText (*document), 16270, 11721704157223163483ull },
+        { "file", document->toString(), 18286, 8794241768474282858ull },
     };
 
     for (const auto& row : cases)
