@@ -100,7 +100,7 @@ void VarnelAudioProcessor::readTransport()
         positionInfo.ppqPosition = positionInfo.timeInSeconds * positionInfo.bpm * (1.0 / 60.0);
 }
 
-void VarnelAudioProcessor::postEditorRequests (juce::MidiBuffer& midi)
+int VarnelAudioProcessor::postEditorRequests (juce::MidiBuffer& midi)
 {
     if (pendingPitchWheel.load() >= 0)
     {
@@ -127,7 +127,9 @@ void VarnelAudioProcessor::postEditorRequests (juce::MidiBuffer& midi)
         editorRequestScratch.addEvent (juce::MidiMessage (0xb0, 120, 0), 0);
         editorRequestScratch.addEvents (midi, 0, -1, 0);
         midi.swapWith (editorRequestScratch);
+        return 1;
     }
+    return 0;
 }
 
 void VarnelAudioProcessor::pushChangedValues()
@@ -196,7 +198,7 @@ void VarnelAudioProcessor::routeToArpeggiator (int parameter, int value)
 // While the arpeggiator runs it takes the block's notes and pedal, ticks 24
 // times a beat in step with the host's position, and its notes replace the
 // block's MIDI; every other message passes through at its sample.
-void VarnelAudioProcessor::runArpeggiator (juce::MidiBuffer& midi, int frames)
+void VarnelAudioProcessor::runArpeggiator (juce::MidiBuffer& midi, int frames, int ownEventsFirst)
 {
     tulvo::Arpeggiator& arp = *arpeggiator;
     const double rate = getSampleRate();
@@ -204,7 +206,13 @@ void VarnelAudioProcessor::runArpeggiator (juce::MidiBuffer& midi, int frames)
     if (! arpWasOn)
     {
         arpWasOn = true;
-        midi.addEvent (juce::MidiMessage (0xb0, 123, 0), 0);
+        // Ahead of the block's own messages: it silences what sounded before
+        // the switch, and must not let go of the keys this block presses.
+        editorRequestScratch.clear();
+        editorRequestScratch.addEvent (juce::MidiMessage (0xb0, 123, 0), 0);
+        editorRequestScratch.addEvents (midi, 0, -1, 0);
+        midi.swapWith (editorRequestScratch);
+        ++ownEventsFirst;
         arp.forgetNotes();
         arpTicks.anchorAt (0);
         arpRestarts.forget();
@@ -230,10 +238,11 @@ void VarnelAudioProcessor::runArpeggiator (juce::MidiBuffer& midi, int frames)
     arpOutput.clear();
     auto event = midi.cbegin();
     const auto end = midi.cend();
+    int eventIndex = 0;
     for (int p = 0; p < frames;)
     {
         arpScratch.clear();
-        for (; event != end && stampOf (*event) <= p; ++event)
+        for (; event != end && stampOf (*event) <= p; ++event, ++eventIndex)
         {
             const auto& e = *event;
             const int status = e.numBytes > 0 ? e.data[0] & 0xf0 : 0;
@@ -249,7 +258,21 @@ void VarnelAudioProcessor::runArpeggiator (juce::MidiBuffer& midi, int frames)
             else if (status == 0xb0 && data1 == 64)
                 arp.setSustain (data2);
             else
+            {
+                // A host's panic lets go of the keys the arpeggiator holds as
+                // well as the engine's voices; the notes it was sounding end
+                // first, so neither the engine nor the host keeps one on. The
+                // editor's All Sound Off after a program change silences the
+                // old sound only: the keys still down play on.
+                if (status == 0xb0 && (data1 == 120 || data1 == 123) && eventIndex >= ownEventsFirst)
+                {
+                    arp.releaseAllKeys (arpScratch);
+                    for (const auto m : arpScratch)
+                        arpOutput.addEvent (m.data, m.numBytes, p);
+                    arpScratch.clear();
+                }
                 arpOutput.addEvent (e.data, e.numBytes, p);
+            }
         }
 
         // A restart begins step 0 on its own sample, and the ticks after it
@@ -366,13 +389,13 @@ void VarnelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         return;
 
     readTransport();
-    postEditorRequests (midi);
+    const int ownEventsFirst = postEditorRequests (midi);
     // The rate first: setters that turn times into lengths read it.
     updateEngineClock();
     pushChangedValues();
 
     if (synth->arpEnabled)
-        runArpeggiator (midi, frames);
+        runArpeggiator (midi, frames, ownEventsFirst);
     else if (arpWasOn)
     {
         arpWasOn = false;

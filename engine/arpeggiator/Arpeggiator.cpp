@@ -124,26 +124,20 @@ int Arpeggiator::keyVelocityOf (int note) const noexcept
     return lastVelocity;
 }
 
+int Arpeggiator::indexOfHeld (int note) const noexcept
+{
+    for (int i = 0; i < heldNotes.size(); ++i)
+        if (heldNotes[i].note == note)
+            return i;
+    return -1;
+}
+
 void Arpeggiator::removeHeld (int index) noexcept
 {
     heldNotes.erase (index);
     // Keeps "as played" aimed at the same next key.
     if (playedIndex >= index)
         --playedIndex;
-}
-
-void Arpeggiator::makeRoomForKey() noexcept
-{
-    if (! heldNotes.full())
-        return;
-    int victim = 0;
-    for (int i = 0; i < heldNotes.size(); ++i)
-        if (heldNotes[i].released)
-        {
-            victim = i;
-            break;
-        }
-    removeHeld (victim);
 }
 
 bool Arpeggiator::noteOn (juce::MidiBuffer&, int note, int velocity) noexcept
@@ -160,33 +154,35 @@ bool Arpeggiator::noteOn (juce::MidiBuffer&, int note, int velocity) noexcept
     if (restarted)
         restart();
 
-    makeRoomForKey();
     // A velocity of 0 would turn the arpeggiated note-on into a note-off.
-    heldNotes.push ({ note, clampInt (velocity, 1, 127), false, false });
+    const int keyVelocity = clampInt (velocity, 1, 127);
+
+    // A key struck again while held (hosts repeat note-ons without the
+    // note-offs between) stays one key: it takes the new strike's velocity
+    // and is down again if only the pedal held it, but keeps its place in
+    // the order of playing and its chord mark, so the pattern neither turns
+    // over nor sounds the key twice in one chord.
+    const int held = indexOfHeld (note);
+    if (held >= 0)
+    {
+        heldNotes[held].velocity = keyVelocity;
+        heldNotes[held].released = false;
+        return restarted;
+    }
+
+    heldNotes.push ({ note, keyVelocity, false, false });
     return restarted;
 }
 
 void Arpeggiator::noteOff (int note) noexcept
 {
-    for (int i = 0; i < heldNotes.size(); ++i)
-    {
-        auto& e = heldNotes[i];
-        if (e.note != note)
-            continue;
-        if (sustain)
-        {
-            // An entry already released stays released; the key just lifted
-            // belongs to a later entry of the same note.
-            if (e.released)
-                continue;
-            e.released = true;
-        }
-        else
-        {
-            removeHeld (i);
-        }
+    const int held = indexOfHeld (note);
+    if (held < 0)
         return;
-    }
+    if (sustain)
+        heldNotes[held].released = true;
+    else
+        removeHeld (held);
 }
 
 void Arpeggiator::releaseSustained() noexcept
@@ -223,6 +219,16 @@ void Arpeggiator::forgetNotes() noexcept
     heldNotes.clear();
     soundingNotes.clear();
     step = -1;
+}
+
+void Arpeggiator::releaseAllKeys (juce::MidiBuffer& out)
+{
+    for (const auto& sounding : soundingNotes)
+        if (sounding.note < 128)
+            out.addEvent (juce::MidiMessage::noteOff (kMidiChannel, sounding.note, (juce::uint8) 0), 0);
+    soundingNotes.clear();
+    heldNotes.clear();
+    playedIndex = -1;
 }
 
 // --------------------------------------------------------------- timing

@@ -81,8 +81,7 @@ public:
 
     static constexpr int kUnitsPerTick = 1024;
     static constexpr int kMaxSteps = 32;
-    // Pressing one key again and again under the pedal adds an entry each
-    // time; beyond this the oldest released entry makes room.
+    // One entry per key: a key struck again while held refreshes its entry.
     static constexpr int kMaxHeld = 128;
     // One entry per note number at most (a retriggered note replaces its
     // entry), and octave shifts reach 127 + 36.
@@ -105,6 +104,10 @@ public:
     // Empties both lists without note-offs (the caller sends All Notes Off)
     // and waits for the first step again.
     void forgetNotes() noexcept;
+
+    // Every key up at once, those the pedal holds too, and a note-off at
+    // sample 0 for every note still sounding: a host's panic.
+    void releaseAllKeys (juce::MidiBuffer& out);
 
     // Setters take the parameter's integer; out-of-range values are clamped.
     void setSteps (int v) noexcept;
@@ -151,8 +154,8 @@ private:
     int below (int n) const noexcept;   // n = -1 means from the top; -1 when none
     int keyVelocityOf (int note) const noexcept;
 
+    int indexOfHeld (int note) const noexcept;  // -1 when not held
     void removeHeld (int index) noexcept;
-    void makeRoomForKey() noexcept;
     void releaseSustained() noexcept;
 
     std::uint64_t noteOffTime() const noexcept;

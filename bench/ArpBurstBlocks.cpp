@@ -1,0 +1,39 @@
+// Runs blocks of one kind through the audio callback (see BenchArpBlocks.h):
+// a burst of 128 note-ons of one key with the arpeggiator in a given mode
+// and trigger, or, with mode -1, an ordinary busy block. Under callgrind
+// (bench/count-arp-burst.sh) only the callbacks are counted, not the
+// building of each block's MIDI.
+//   build/varnel64/bench/varnel_arp_blocks [mode 0] [trigger 2] [blocks 20]
+
+#include "BenchArpBlocks.h"
+
+#if __has_include(<valgrind/callgrind.h>)
+ #include <valgrind/callgrind.h>
+#else
+ #define CALLGRIND_TOGGLE_COLLECT
+#endif
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+int main (int argc, char** argv)
+{
+    const int mode = argc > 1 ? std::clamp (std::atoi (argv[1]), -1, 9) : 0;
+    const int trigger = argc > 2 ? std::clamp (std::atoi (argv[2]), 0, 2) : 2;
+    const int blocks = argc > 3 ? std::max (1, std::atoi (argv[3])) : 20;
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    {
+        BenchArpBlocks run (mode, trigger);
+        for (int i = 0; i < blocks; ++i)
+        {
+            run.prepareInput();
+            CALLGRIND_TOGGLE_COLLECT;
+            run.processPrepared();
+            CALLGRIND_TOGGLE_COLLECT;
+        }
+    }
+    std::printf ("mode %d trigger %d: %d blocks\n", mode, trigger, blocks);
+    return 0;
+}
