@@ -1,6 +1,7 @@
 // Runs blocks of one kind through the audio callback (see BenchArpBlocks.h):
 // a burst of 128 note-ons of one key with the arpeggiator in a given mode
-// and trigger, or, with mode -1, an ordinary busy block. Under callgrind
+// and trigger, or, with mode -1, the same burst with the arpeggiator off, or,
+// with mode -2, an ordinary busy block. Under callgrind
 // (bench/count-arp-burst.sh) only the callbacks are counted, not the
 // building of each block's MIDI.
 //   build/varnel64/bench/varnel_arp_blocks [mode 0] [trigger 2] [blocks 20]
@@ -19,13 +20,15 @@
 
 int main (int argc, char** argv)
 {
-    const int mode = argc > 1 ? std::clamp (std::atoi (argv[1]), -1, 9) : 0;
+    const int mode = argc > 1 ? std::clamp (std::atoi (argv[1]), -2, 9) : 0;
     const int trigger = argc > 2 ? std::clamp (std::atoi (argv[2]), 0, 2) : 2;
     const int blocks = argc > 3 ? std::max (1, std::atoi (argv[3])) : 20;
 
     juce::ScopedJuceInitialiser_GUI juce;
     {
-        BenchArpBlocks run (mode, trigger);
+        const auto kind = mode >= 0 ? BenchArpBlocks::arpeggiatedBurst
+                          : mode == -1 ? BenchArpBlocks::plainBurst : BenchArpBlocks::ordinaryBusy;
+        BenchArpBlocks run (kind, std::max (mode, 0), trigger);
         for (int i = 0; i < blocks; ++i)
         {
             run.prepareInput();

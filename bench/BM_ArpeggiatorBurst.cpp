@@ -1,7 +1,8 @@
 // The audio callback's cost for a block of 128 note-ons of one held key with
 // the arpeggiator on, in every mode under the legato and the note trigger,
-// against an ordinary busy block (arpeggiator off, 16 voices sounding, 16
-// keys struck). At 44.1 kHz a 512-frame block has 11.6 ms.
+// against the same burst with the arpeggiator off and an ordinary busy block
+// (arpeggiator off, 16 voices sounding, 16 keys struck). At 44.1 kHz a
+// 512-frame block has 11.6 ms.
 //   build/varnel64/bench/varnel_arp_bench --benchmark_repetitions=9
 // Each entry reports the mean block and, as "worst_ms", the slowest single
 // block of its run; with repetitions the median and max aggregates give the
@@ -38,13 +39,19 @@ void timeBlocks (benchmark::State& state, BenchArpBlocks& blocks)
 
 void BM_ArpeggiatorBurst (benchmark::State& state)
 {
-    BenchArpBlocks blocks ((int) state.range (0), (int) state.range (1));
+    BenchArpBlocks blocks (BenchArpBlocks::arpeggiatedBurst, (int) state.range (0), (int) state.range (1));
+    timeBlocks (state, blocks);
+}
+
+void BM_BurstWithoutArpeggiator (benchmark::State& state)
+{
+    BenchArpBlocks blocks (BenchArpBlocks::plainBurst);
     timeBlocks (state, blocks);
 }
 
 void BM_OrdinaryBusyBlock (benchmark::State& state)
 {
-    BenchArpBlocks blocks (-1, 0);
+    BenchArpBlocks blocks (BenchArpBlocks::ordinaryBusy);
     timeBlocks (state, blocks);
 }
 
@@ -59,6 +66,7 @@ BENCHMARK (BM_ArpeggiatorBurst)
     ->Unit (benchmark::kMillisecond)
     ->ComputeStatistics ("max", maxOf);
 
+BENCHMARK (BM_BurstWithoutArpeggiator)->UseManualTime()->Unit (benchmark::kMillisecond)->ComputeStatistics ("max", maxOf);
 BENCHMARK (BM_OrdinaryBusyBlock)->UseManualTime()->Unit (benchmark::kMillisecond)->ComputeStatistics ("max", maxOf);
 
 int main (int argc, char** argv)

@@ -1,10 +1,12 @@
 #pragma once
 
 // The plug-in's audio callback as a host drives it, 44.1 kHz and 512-frame
-// blocks, in two kinds of block:
+// blocks, in three kinds of block:
 //  - a burst: the arpeggiator on in a given mode and trigger, and 128
 //    note-ons of one key (60) at frames 0, 4, ..., 508 with no note-off,
 //    block after block, as a controller or a sequencer gone wrong sends them;
+//  - the same burst with the arpeggiator off, every note-on reaching the
+//    engine itself;
 //  - an ordinary busy block: the arpeggiator off, 16 voices sounding and 16
 //    keys struck and released in every block.
 // The plug-in keeps its files under HOME: the benchmark gives it a home of
@@ -41,13 +43,15 @@ public:
     static constexpr int kBurstKey = 60;
     static constexpr int kBurstNotes = 128;
 
-    // mode: "A Mode" 0..9; trigger: "A Trigger" 1 legato, 2 note; a mode
-    // below 0 makes the ordinary busy block.
-    BenchArpBlocks (int mode, int trigger) : burst (mode >= 0)
+    enum Kind { arpeggiatedBurst, plainBurst, ordinaryBusy };
+
+    // mode: "A Mode" 0..9 and trigger: "A Trigger" 1 legato, 2 note, for
+    // the arpeggiated burst.
+    BenchArpBlocks (Kind kindOfBlock, int mode = 0, int trigger = 2) : kind (kindOfBlock)
     {
         processor->setRateAndBufferSizeDetails (kRate, kFrames);
         processor->prepareToPlay (kRate, kFrames);
-        if (burst)
+        if (kind == arpeggiatedBurst)
         {
             set ("A Enabled", 1);
             set ("A Mode", mode);
@@ -69,7 +73,7 @@ public:
     void prepareInput()
     {
         midi.clear();
-        if (burst)
+        if (kind != ordinaryBusy)
         {
             for (int i = 0; i < kBurstNotes; ++i)
                 midi.addEvent (juce::MidiMessage::noteOn (1, kBurstKey, (juce::uint8) 100), i * (kFrames / kBurstNotes));
@@ -100,6 +104,6 @@ private:
     std::unique_ptr<VarnelAudioProcessor> processor = std::make_unique<VarnelAudioProcessor>();
     juce::AudioBuffer<float> audio { 2, kFrames };
     juce::MidiBuffer midi;
-    bool burst;
+    Kind kind;
     int nextKey = 0;
 };
