@@ -1,7 +1,7 @@
 // The keys the arpeggiator holds, seen through the audio callback: a burst of
 // note-ons of one held key, and a host's panic (All Notes Off, All Sound Off).
 
-#include "engine/support/EngineTestSupport.h"
+#include "processor/support/MallocCounter.h"
 #include "processor/support/TemporaryHome.h"
 #include "ParameterNormalisation.h"
 #include "VarnelAudioProcessor.h"
@@ -94,7 +94,7 @@ TEST (ArpeggiatorHeldKeys, ABurstOfOneKeyIsOneKey)
                     host.midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 4 * i);
 
                 {
-                    testing_support::AllocationCounter counter;
+                    MallocCounter counter;
                     host.process (512);
                     // The first blocks may still grow the two MIDI buffers
                     // the callback and the host trade.
@@ -210,4 +210,35 @@ TEST (ArpeggiatorHeldKeys, TheCallbacksOwnAllSoundOffAndAllNotesOffKeepTheKeys)
         noteOns += noteOnsIn (host.midi);
     }
     EXPECT_EQ (noteOns, 3);
+}
+
+// Every key held and struck again at every step: one tick writes a note-off
+// and a note-on for each of the 128 keys, which the callback's buffers were
+// reserved for. The host's buffer is large here, so any allocation would be
+// the callback's own.
+TEST (ArpeggiatorHeldKeys, AChordOfEveryKeyAllocatesNothing)
+{
+    ArpHost host (48000.0);
+    host.midi.ensureSize (1 << 16);
+    host.set ("A Mode", 0);      // chord
+    host.set ("A Length", 127);  // each note ends on the tick the next begins
+    for (const char* step : { "A V00", "A V01", "A V02", "A V03" })
+        host.set (step, 100);
+
+    long allocations = 0;
+    int noteOns = 0;
+    for (int block = 0; block < 20; ++block)
+    {
+        host.midi.clear();
+        if (block == 0)
+            for (int key = 0; key < 128; ++key)
+                host.midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), 0);
+        MallocCounter counter;
+        host.process (1000);
+        if (block > 0)  // the first block also takes every parameter
+            allocations += counter.count();
+        noteOns += noteOnsIn (host.midi);
+    }
+    EXPECT_EQ (noteOns, 4 * 128);  // steps at 0, 6000, 12000 and 18000
+    EXPECT_EQ (allocations, 0);
 }
