@@ -12,7 +12,6 @@
 #include <cmath>
 #include <map>
 #include <string>
-#include <vector>
 
 using tulvo::findParameterIndex;
 
@@ -42,8 +41,8 @@ struct ArpHost
         processor.setParameter (index, normalizeParameter (value, *tulvo::parameterDescriptors[index]));
     }
 
-    // Renders one block of `frames` with `events` (already in midi) and
-    // returns the peak of both channels.
+    // Renders one block of `frames` with the events already in midi, leaves
+    // there what goes back to the host, and returns the block's peak.
     float process (int frames)
     {
         buffer.setSize (2, frames, false, false, true);
@@ -55,6 +54,7 @@ struct ArpHost
         return peak;
     }
 
+    // A block without events from the host.
     float processSilence (int frames)
     {
         midi.clear();
