@@ -1,6 +1,7 @@
-// The audio callback's cost for a block of 128 note-ons of one held key with
-// the arpeggiator on, in every mode under the legato and the note trigger,
-// against the same burst with the arpeggiator off and an ordinary busy block
+// The audio callback's cost for a block of 128 note-ons with the arpeggiator
+// on, in every mode under the legato and the note trigger, the note-ons all
+// of one held key (keys:1) or of 128 different keys (keys:128), against the
+// same bursts with the arpeggiator off and an ordinary busy block
 // (arpeggiator off, 16 voices sounding, 16 keys struck). At 44.1 kHz a
 // 512-frame block has 11.6 ms.
 //   build/varnel64/bench/varnel_arp_bench --benchmark_repetitions=9
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -37,15 +39,21 @@ void timeBlocks (benchmark::State& state, BenchArpBlocks& blocks)
                                                      benchmark::Counter::kIsRate);
 }
 
+BenchArpBlocks::Keys keysOf (std::int64_t count)
+{
+    return count > 1 ? BenchArpBlocks::distinctKeys : BenchArpBlocks::oneKey;
+}
+
 void BM_ArpeggiatorBurst (benchmark::State& state)
 {
-    BenchArpBlocks blocks (BenchArpBlocks::arpeggiatedBurst, (int) state.range (0), (int) state.range (1));
+    BenchArpBlocks blocks (BenchArpBlocks::arpeggiatedBurst, (int) state.range (0), (int) state.range (1),
+                           keysOf (state.range (2)));
     timeBlocks (state, blocks);
 }
 
 void BM_BurstWithoutArpeggiator (benchmark::State& state)
 {
-    BenchArpBlocks blocks (BenchArpBlocks::plainBurst);
+    BenchArpBlocks blocks (BenchArpBlocks::plainBurst, 0, 2, keysOf (state.range (0)));
     timeBlocks (state, blocks);
 }
 
@@ -60,13 +68,17 @@ double maxOf (const std::vector<double>& v) { return *std::max_element (v.begin(
 } // namespace
 
 BENCHMARK (BM_ArpeggiatorBurst)
-    ->ArgsProduct ({ benchmark::CreateDenseRange (0, 9, 1), { 1, 2 } })
-    ->ArgNames ({ "mode", "trigger" })
+    ->ArgsProduct ({ benchmark::CreateDenseRange (0, 9, 1), { 1, 2 }, { 1, BenchArpBlocks::kBurstNotes } })
+    ->ArgNames ({ "mode", "trigger", "keys" })
     ->UseManualTime()
     ->Unit (benchmark::kMillisecond)
     ->ComputeStatistics ("max", maxOf);
 
-BENCHMARK (BM_BurstWithoutArpeggiator)->UseManualTime()->Unit (benchmark::kMillisecond)->ComputeStatistics ("max", maxOf);
+BENCHMARK (BM_BurstWithoutArpeggiator)
+    ->Arg (1)
+    ->Arg (BenchArpBlocks::kBurstNotes)
+    ->ArgName ("keys")
+    ->UseManualTime()->Unit (benchmark::kMillisecond)->ComputeStatistics ("max", maxOf);
 BENCHMARK (BM_OrdinaryBusyBlock)->UseManualTime()->Unit (benchmark::kMillisecond)->ComputeStatistics ("max", maxOf);
 
 int main (int argc, char** argv)

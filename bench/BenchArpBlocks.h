@@ -3,8 +3,10 @@
 // The plug-in's audio callback as a host drives it, 44.1 kHz and 512-frame
 // blocks, in three kinds of block:
 //  - a burst: the arpeggiator on in a given mode and trigger, and 128
-//    note-ons of one key (60) at frames 0, 4, ..., 508 with no note-off,
-//    block after block, as a controller or a sequencer gone wrong sends them;
+//    note-ons at frames 0, 4, ..., 508 with no note-off, block after block,
+//    as a controller or a sequencer gone wrong sends them: either all of one
+//    key (60), or of 128 different keys (0..127 in turn), so that every key
+//    is held and a chord step sounds all of them;
 //  - the same burst with the arpeggiator off, every note-on reaching the
 //    engine itself;
 //  - an ordinary busy block: the arpeggiator off, 16 voices sounding and 16
@@ -44,10 +46,12 @@ public:
     static constexpr int kBurstNotes = 128;
 
     enum Kind { arpeggiatedBurst, plainBurst, ordinaryBusy };
+    enum Keys { oneKey, distinctKeys };
 
     // mode: "A Mode" 0..9 and trigger: "A Trigger" 1 legato, 2 note, for
-    // the arpeggiated burst.
-    BenchArpBlocks (Kind kindOfBlock, int mode = 0, int trigger = 2) : kind (kindOfBlock)
+    // the arpeggiated burst; keys, for either burst.
+    BenchArpBlocks (Kind kindOfBlock, int mode = 0, int trigger = 2, Keys burstKeys = oneKey)
+        : kind (kindOfBlock), keys (burstKeys)
     {
         processor->setRateAndBufferSizeDetails (kRate, kFrames);
         processor->prepareToPlay (kRate, kFrames);
@@ -76,7 +80,8 @@ public:
         if (kind != ordinaryBusy)
         {
             for (int i = 0; i < kBurstNotes; ++i)
-                midi.addEvent (juce::MidiMessage::noteOn (1, kBurstKey, (juce::uint8) 100), i * (kFrames / kBurstNotes));
+                midi.addEvent (juce::MidiMessage::noteOn (1, keys == oneKey ? kBurstKey : i, (juce::uint8) 100),
+                               i * (kFrames / kBurstNotes));
         }
         else
         {
@@ -105,5 +110,6 @@ private:
     juce::AudioBuffer<float> audio { 2, kFrames };
     juce::MidiBuffer midi;
     Kind kind;
+    Keys keys;
     int nextKey = 0;
 };
