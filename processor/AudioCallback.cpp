@@ -1,6 +1,7 @@
 // The audio callback: host transport and MIDI in, engine calls, audio out.
 
 #include "ArpClock.h"
+#include "InOrderMidiAppender.h"
 #include "ParameterNormalisation.h"
 #include "SubBlockWalk.h"
 #include "VarnelAudioProcessor.h"
@@ -235,7 +236,9 @@ void VarnelAudioProcessor::runArpeggiator (juce::MidiBuffer& midi, int frames, i
     // them) count at its last frame, so no key is left held.
     const auto stampOf = [frames] (const juce::MidiMessageMetadata& e) { return std::min (e.samplePosition, frames - 1); };
 
+    // Every event goes in at the walk's sample, which only grows.
     arpOutput.clear();
+    InOrderMidiAppender output (arpOutput);
     auto event = midi.cbegin();
     const auto end = midi.cend();
     int eventIndex = 0;
@@ -268,10 +271,10 @@ void VarnelAudioProcessor::runArpeggiator (juce::MidiBuffer& midi, int frames, i
                 {
                     arp.releaseAllKeys (arpScratch);
                     for (const auto m : arpScratch)
-                        arpOutput.addEvent (m.data, m.numBytes, p);
+                        output.add (m, p);
                     arpScratch.clear();
                 }
-                arpOutput.addEvent (e.data, e.numBytes, p);
+                output.add (e, p);
             }
         }
 
@@ -306,7 +309,7 @@ void VarnelAudioProcessor::runArpeggiator (juce::MidiBuffer& midi, int frames, i
         for (int stamp : { 1, 0 })
             for (const auto m : arpScratch)
                 if (m.samplePosition == stamp)
-                    arpOutput.addEvent (m.data, m.numBytes, p);
+                    output.add (m, p);
 
         p += len;
     }
