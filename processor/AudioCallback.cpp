@@ -1,7 +1,7 @@
 // The audio callback: host transport and MIDI in, engine calls, audio out.
 
 #include "ArpClock.h"
-#include "InOrderMidiAppender.h"
+#include "arpeggiator/InOrderMidiAppender.h"
 #include "ParameterNormalisation.h"
 #include "SubBlockWalk.h"
 #include "VarnelAudioProcessor.h"

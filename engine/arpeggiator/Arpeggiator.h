@@ -6,6 +6,7 @@
 #include <bitset>
 #include <cstdint>
 
+#include "arpeggiator/InOrderMidiAppender.h"
 #include "core/EngineRandom.h"
 
 namespace tulvo
@@ -159,16 +160,29 @@ private:
     void releaseSustained() noexcept;
 
     std::uint64_t noteOffTime() const noexcept;
-    void emitNote (juce::MidiBuffer& out, int note, int stepVelocity, int keyVelocity, std::uint64_t offTime);
-    void playChord (juce::MidiBuffer& out, int stepVelocity, bool onlyUnplayed);
+    void runTick (InOrderMidiAppender& out);
+    void emitNote (InOrderMidiAppender& out, int note, int stepVelocity, int keyVelocity, std::uint64_t offTime);
+    void playChord (InOrderMidiAppender& out, int stepVelocity, bool onlyUnplayed);
     int chooseNote();
-    void playStep (juce::MidiBuffer& out, int stepVelocity);
+    void playStep (InOrderMidiAppender& out, int stepVelocity);
     void recomputeSwingLengths() noexcept;
-    void advanceStep (juce::MidiBuffer& out);
-    void sendDueNoteOffs (juce::MidiBuffer& out);
-    void endSounding (juce::MidiBuffer& out, int index);
+    void advanceStep (InOrderMidiAppender& out);
+    void sendDueNoteOffs (InOrderMidiAppender& out);
+    void endSounding (InOrderMidiAppender& out, int index);
 
     EngineRandom& rng;
+
+    // A tick's glide note-ons, held back until its other messages are
+    // written so that each goes onto the end of the tick's buffer. A tick
+    // plays at most two chords: the late keys joining the first step, and
+    // a step.
+    struct GlideNoteOn
+    {
+        juce::uint8 note;
+        juce::uint8 velocity;
+    };
+    std::array<GlideNoteOn, 2 * kMaxHeld> glideNoteOns {};
+    int glideNoteOnCount = 0;
 
     int octaves = 1;
     int sinceRestart = 0;

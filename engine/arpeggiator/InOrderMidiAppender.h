@@ -32,6 +32,10 @@ public:
     {
         return add (event.data, event.numBytes, samplePosition);
     }
+    bool add (const juce::MidiMessage& message, int samplePosition)
+    {
+        return add (message.getRawData(), message.getRawDataSize(), samplePosition);
+    }
 
     int lastSamplePosition() const noexcept { return lastSample; }
 

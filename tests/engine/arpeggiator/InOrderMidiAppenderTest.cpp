@@ -3,7 +3,7 @@
 // into reserved room allocates nothing.
 
 #include "processor/support/MallocCounter.h"
-#include "InOrderMidiAppender.h"
+#include "arpeggiator/InOrderMidiAppender.h"
 
 #include <gtest/gtest.h>
 

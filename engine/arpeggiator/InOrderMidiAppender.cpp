@@ -1,4 +1,4 @@
-#include "InOrderMidiAppender.h"
+#include "arpeggiator/InOrderMidiAppender.h"
 
 #include <cstring>
 
