@@ -160,8 +160,8 @@ TEST (ArpeggiatorOutput, BusyBlocksGiveTheSameBytesAsEver)
     const Busy cases[] = {
         { "chord, note trigger, every key", with (with ({ { "A Mode", 0 }, { "A Trigger", 2 }, { "A Octaves", 2 } }, glides), lanes),
           0x9cbd8b3e3bb49deeull },
-        { "chord, legato, every key", with ({ { "A Mode", 0 }, { "A Trigger", 1 }, { "A Clock", 12 }, { "A Length", 20 } }, lanes),
-          0x18365d1a017ca91eull },
+        { "chord, legato, every key, glides", with (with ({ { "A Mode", 0 }, { "A Trigger", 1 }, { "A Clock", 12 }, { "A Length", 20 } }, glides), lanes),
+          0xcb12c1396b67b2d2ull },
         { "up, note trigger, glides", with (with ({ { "A Mode", 1 }, { "A Trigger", 2 }, { "A Octaves", 3 }, { "A Swing", 160 } }, glides), lanes),
           0xad9528a57d0c6deaull },
         { "random, legato", with ({ { "A Mode", 8 }, { "A Trigger", 1 }, { "A Clock", 12 }, { "A Vel Mix", 50 } }, glides),
