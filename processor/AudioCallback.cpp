@@ -1,6 +1,7 @@
 // The audio callback: host transport and MIDI in, engine calls, audio out.
 
 #include "ArpClock.h"
+#include "arpeggiator/InOrderMidiAppender.h"
 #include "MidiInBlock.h"
 #include "ParameterNormalisation.h"
 #include "SubBlockWalk.h"
@@ -101,7 +102,7 @@ void VarnelAudioProcessor::readTransport()
         positionInfo.ppqPosition = positionInfo.timeInSeconds * positionInfo.bpm * (1.0 / 60.0);
 }
 
-void VarnelAudioProcessor::postEditorRequests (juce::MidiBuffer& midi)
+int VarnelAudioProcessor::postEditorRequests (juce::MidiBuffer& midi)
 {
     if (pendingPitchWheel.load() >= 0)
     {
@@ -128,7 +129,9 @@ void VarnelAudioProcessor::postEditorRequests (juce::MidiBuffer& midi)
         editorRequestScratch.addEvent (juce::MidiMessage (0xb0, 120, 0), 0);
         editorRequestScratch.addEvents (midi, 0, -1, 0);
         midi.swapWith (editorRequestScratch);
+        return 1;
     }
+    return 0;
 }
 
 void VarnelAudioProcessor::pushChangedValues()
@@ -197,7 +200,7 @@ void VarnelAudioProcessor::routeToArpeggiator (int parameter, int value)
 // While the arpeggiator runs it takes the block's notes and pedal, ticks 24
 // times a beat in step with the host's position, and its notes replace the
 // block's MIDI; every other message passes through at its sample.
-void VarnelAudioProcessor::runArpeggiator (juce::MidiBuffer& midi, int frames)
+void VarnelAudioProcessor::runArpeggiator (juce::MidiBuffer& midi, int frames, int ownEventsFirst)
 {
     tulvo::Arpeggiator& arp = *arpeggiator;
     const double rate = getSampleRate();
@@ -205,7 +208,13 @@ void VarnelAudioProcessor::runArpeggiator (juce::MidiBuffer& midi, int frames)
     if (! arpWasOn)
     {
         arpWasOn = true;
-        midi.addEvent (juce::MidiMessage (0xb0, 123, 0), 0);
+        // Ahead of the block's own messages: it silences what sounded before
+        // the switch, and must not let go of the keys this block presses.
+        editorRequestScratch.clear();
+        editorRequestScratch.addEvent (juce::MidiMessage (0xb0, 123, 0), 0);
+        editorRequestScratch.addEvents (midi, 0, -1, 0);
+        midi.swapWith (editorRequestScratch);
+        ++ownEventsFirst;
         arp.forgetNotes();
         arpTicks.anchorAt (0);
         arpRestarts.forget();
@@ -228,13 +237,16 @@ void VarnelAudioProcessor::runArpeggiator (juce::MidiBuffer& midi, int frames)
     // them) count at its last frame, so no key is left held.
     const auto stampOf = [frames] (const juce::MidiMessageMetadata& e) { return std::min (e.samplePosition, frames - 1); };
 
+    // Every event goes in at the walk's sample, which only grows.
     arpOutput.clear();
+    InOrderMidiAppender output (arpOutput);
     auto event = midi.cbegin();
     const auto end = midi.cend();
+    int eventIndex = 0;
     for (int p = 0; p < frames;)
     {
         arpScratch.clear();
-        for (; event != end && stampOf (*event) <= p; ++event)
+        for (; event != end && stampOf (*event) <= p; ++event, ++eventIndex)
         {
             const auto& e = *event;
             const int status = e.numBytes > 0 ? e.data[0] & 0xf0 : 0;
@@ -250,7 +262,21 @@ void VarnelAudioProcessor::runArpeggiator (juce::MidiBuffer& midi, int frames)
             else if (status == 0xb0 && data1 == 64)
                 arp.setSustain (data2);
             else
-                arpOutput.addEvent (e.data, e.numBytes, p);
+            {
+                // A host's panic lets go of the keys the arpeggiator holds as
+                // well as the engine's voices; the notes it was sounding end
+                // first, so neither the engine nor the host keeps one on. The
+                // editor's All Sound Off after a program change silences the
+                // old sound only: the keys still down play on.
+                if (status == 0xb0 && (data1 == 120 || data1 == 123) && eventIndex >= ownEventsFirst)
+                {
+                    arp.releaseAllKeys (arpScratch);
+                    for (const auto m : arpScratch)
+                        output.add (m, p);
+                    arpScratch.clear();
+                }
+                output.add (e, p);
+            }
         }
 
         // A restart begins step 0 on its own sample, and the ticks after it
@@ -284,7 +310,7 @@ void VarnelAudioProcessor::runArpeggiator (juce::MidiBuffer& midi, int frames)
         for (int stamp : { 1, 0 })
             for (const auto m : arpScratch)
                 if (m.samplePosition == stamp)
-                    arpOutput.addEvent (m.data, m.numBytes, p);
+                    output.add (m, p);
 
         p += len;
     }
@@ -372,13 +398,13 @@ void VarnelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         return;
 
     readTransport();
-    postEditorRequests (midi);
+    const int ownEventsFirst = postEditorRequests (midi);
     // The rate first: setters that turn times into lengths read it.
     updateEngineClock();
     pushChangedValues();
 
     if (synth->arpEnabled)
-        runArpeggiator (midi, frames);
+        runArpeggiator (midi, frames, ownEventsFirst);
     else if (arpWasOn)
     {
         arpWasOn = false;

@@ -59,7 +59,9 @@ VarnelAudioProcessor::VarnelAudioProcessor()
     synth = tulvo::createSynth (this);
     arpeggiator = std::make_unique<tulvo::Arpeggiator> (synth->globals.random);
     arpOutput.ensureSize (4096);
-    arpScratch.ensureSize (1024);
+    // One tick of the arpeggiator at most: a note-off and a note-on for each
+    // of the 128 keys and the two lane controllers, 9 bytes apiece.
+    arpScratch.ensureSize (4096);
     editorRequestScratch.ensureSize (4096);
 }
 

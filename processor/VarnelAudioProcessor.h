@@ -385,12 +385,15 @@ private:
     void restoreStateChunkAsBank (const juce::XmlElement& root, LoadReport& report);
 
     void readTransport();
-    void postEditorRequests (juce::MidiBuffer& midi);
+    // Returns how many of its messages it put ahead of the host's.
+    int postEditorRequests (juce::MidiBuffer& midi);
     void pushChangedValues();
     void updateEngineClock();
     void applyMidiEvent (const juce::MidiMessageMetadata& event);
     void routeToArpeggiator (int parameter, int value);
-    void runArpeggiator (juce::MidiBuffer& midi, int frames);
+    // ownEventsFirst: how many messages at the front of midi the callback
+    // made itself rather than the host.
+    void runArpeggiator (juce::MidiBuffer& midi, int frames, int ownEventsFirst);
 
     juce::MidiBuffer arpOutput, arpScratch, editorRequestScratch;
     MidiInBlock hostMidi;

@@ -124,26 +124,20 @@ int Arpeggiator::keyVelocityOf (int note) const noexcept
     return lastVelocity;
 }
 
+int Arpeggiator::indexOfHeld (int note) const noexcept
+{
+    for (int i = 0; i < heldNotes.size(); ++i)
+        if (heldNotes[i].note == note)
+            return i;
+    return -1;
+}
+
 void Arpeggiator::removeHeld (int index) noexcept
 {
     heldNotes.erase (index);
     // Keeps "as played" aimed at the same next key.
     if (playedIndex >= index)
         --playedIndex;
-}
-
-void Arpeggiator::makeRoomForKey() noexcept
-{
-    if (! heldNotes.full())
-        return;
-    int victim = 0;
-    for (int i = 0; i < heldNotes.size(); ++i)
-        if (heldNotes[i].released)
-        {
-            victim = i;
-            break;
-        }
-    removeHeld (victim);
 }
 
 bool Arpeggiator::noteOn (juce::MidiBuffer&, int note, int velocity) noexcept
@@ -160,33 +154,35 @@ bool Arpeggiator::noteOn (juce::MidiBuffer&, int note, int velocity) noexcept
     if (restarted)
         restart();
 
-    makeRoomForKey();
     // A velocity of 0 would turn the arpeggiated note-on into a note-off.
-    heldNotes.push ({ note, clampInt (velocity, 1, 127), false, false });
+    const int keyVelocity = clampInt (velocity, 1, 127);
+
+    // A key struck again while held (hosts repeat note-ons without the
+    // note-offs between) stays one key: it takes the new strike's velocity
+    // and is down again if only the pedal held it, but keeps its place in
+    // the order of playing and its chord mark, so the pattern neither turns
+    // over nor sounds the key twice in one chord.
+    const int held = indexOfHeld (note);
+    if (held >= 0)
+    {
+        heldNotes[held].velocity = keyVelocity;
+        heldNotes[held].released = false;
+        return restarted;
+    }
+
+    heldNotes.push ({ note, keyVelocity, false, false });
     return restarted;
 }
 
 void Arpeggiator::noteOff (int note) noexcept
 {
-    for (int i = 0; i < heldNotes.size(); ++i)
-    {
-        auto& e = heldNotes[i];
-        if (e.note != note)
-            continue;
-        if (sustain)
-        {
-            // An entry already released stays released; the key just lifted
-            // belongs to a later entry of the same note.
-            if (e.released)
-                continue;
-            e.released = true;
-        }
-        else
-        {
-            removeHeld (i);
-        }
+    const int held = indexOfHeld (note);
+    if (held < 0)
         return;
-    }
+    if (sustain)
+        heldNotes[held].released = true;
+    else
+        removeHeld (held);
 }
 
 void Arpeggiator::releaseSustained() noexcept
@@ -223,6 +219,17 @@ void Arpeggiator::forgetNotes() noexcept
     heldNotes.clear();
     soundingNotes.clear();
     step = -1;
+}
+
+void Arpeggiator::releaseAllKeys (juce::MidiBuffer& buffer)
+{
+    InOrderMidiAppender out (buffer);
+    for (const auto& sounding : soundingNotes)
+        if (sounding.note < 128)
+            out.add (juce::MidiMessage::noteOff (kMidiChannel, sounding.note, (juce::uint8) 0), 0);
+    soundingNotes.clear();
+    heldNotes.clear();
+    playedIndex = -1;
 }
 
 // --------------------------------------------------------------- timing
@@ -274,7 +281,7 @@ void Arpeggiator::recomputeSwingLengths() noexcept
 
 // ---------------------------------------------------------------- notes
 
-void Arpeggiator::emitNote (juce::MidiBuffer& out, int note, int stepVelocity, int keyVelocity, std::uint64_t offTime)
+void Arpeggiator::emitNote (InOrderMidiAppender& out, int note, int stepVelocity, int keyVelocity, std::uint64_t offTime)
 {
     const float mixed = (1.0f - velocityMix) * (float) stepVelocity + (float) keyVelocity * velocityMix + 0.5f;
     const int velocity = clampInt ((int) mixed, 1, 127);
@@ -301,12 +308,15 @@ void Arpeggiator::emitNote (juce::MidiBuffer& out, int note, int stepVelocity, i
         // would silence it.
         const bool glide = note != lastNote && ! endedThisTick[(std::size_t) note]
                            && glideLane[(std::size_t) laneIndex()] != 0;
-        out.addEvent (juce::MidiMessage::noteOn (kMidiChannel, note, (juce::uint8) velocity), glide ? kGlidePosition : 0);
+        if (! glide)
+            out.add (juce::MidiMessage::noteOn (kMidiChannel, note, (juce::uint8) velocity), 0);
+        else if (glideNoteOnCount < (int) glideNoteOns.size())
+            glideNoteOns[(std::size_t) glideNoteOnCount++] = { (juce::uint8) note, (juce::uint8) velocity };
     }
     lastNote = note;
 }
 
-void Arpeggiator::playChord (juce::MidiBuffer& out, int stepVelocity, bool onlyUnplayed)
+void Arpeggiator::playChord (InOrderMidiAppender& out, int stepVelocity, bool onlyUnplayed)
 {
     const std::uint64_t offTime = noteOffTime();
     for (int i = 0; i < heldNotes.size(); ++i)
@@ -437,7 +447,7 @@ int Arpeggiator::chooseNote()
     return n;
 }
 
-void Arpeggiator::playStep (juce::MidiBuffer& out, int stepVelocity)
+void Arpeggiator::playStep (InOrderMidiAppender& out, int stepVelocity)
 {
     if (mode == chord)
     {
@@ -449,7 +459,7 @@ void Arpeggiator::playStep (juce::MidiBuffer& out, int stepVelocity)
     emitNote (out, n + 12 * octaveIndex, stepVelocity, keyVelocityOf (n), noteOffTime());
 }
 
-void Arpeggiator::advanceStep (juce::MidiBuffer& out)
+void Arpeggiator::advanceStep (InOrderMidiAppender& out)
 {
     // ">=" rather than "==": a pattern shortened past its current step
     // stops too instead of running on for ever.
@@ -479,12 +489,12 @@ void Arpeggiator::advanceStep (juce::MidiBuffer& out)
         if (b < 128 && b != lastModValues[(std::size_t) i])
         {
             lastModValues[(std::size_t) i] = b;
-            out.addEvent (juce::MidiMessage::controllerEvent (kMidiChannel, kModController + i, b), 0);
+            out.add (juce::MidiMessage::controllerEvent (kMidiChannel, kModController + i, b), 0);
         }
     }
 }
 
-void Arpeggiator::sendDueNoteOffs (juce::MidiBuffer& out)
+void Arpeggiator::sendDueNoteOffs (InOrderMidiAppender& out)
 {
     // Every due entry, not only a run at the front: a note restarted or
     // untied early can fall due before an older, longer one.
@@ -497,18 +507,32 @@ void Arpeggiator::sendDueNoteOffs (juce::MidiBuffer& out)
     }
 }
 
-void Arpeggiator::endSounding (juce::MidiBuffer& out, int index)
+void Arpeggiator::endSounding (InOrderMidiAppender& out, int index)
 {
     const int note = soundingNotes[index].note;
     if (note < 128)
     {
-        out.addEvent (juce::MidiMessage::noteOff (kMidiChannel, note, (juce::uint8) 0), 0);
+        out.add (juce::MidiMessage::noteOff (kMidiChannel, note, (juce::uint8) 0), 0);
         endedThisTick.set ((std::size_t) note);
     }
     soundingNotes.erase (index);
 }
 
-void Arpeggiator::tick (juce::MidiBuffer& out)
+void Arpeggiator::tick (juce::MidiBuffer& buffer)
+{
+    // Every message but the glide note-ons goes to sample 0, in the order
+    // played; the glide note-ons follow, at their own sample.
+    InOrderMidiAppender out (buffer);
+    glideNoteOnCount = 0;
+    runTick (out);
+    for (int i = 0; i < glideNoteOnCount; ++i)
+    {
+        const auto& g = glideNoteOns[(std::size_t) i];
+        out.add (juce::MidiMessage::noteOn (kMidiChannel, (int) g.note, g.velocity), kGlidePosition);
+    }
+}
+
+void Arpeggiator::runTick (InOrderMidiAppender& out)
 {
     endedThisTick.reset();
     sendDueNoteOffs (out);

@@ -6,6 +6,7 @@
 #include <bitset>
 #include <cstdint>
 
+#include "arpeggiator/InOrderMidiAppender.h"
 #include "core/EngineRandom.h"
 
 namespace tulvo
@@ -81,8 +82,7 @@ public:
 
     static constexpr int kUnitsPerTick = 1024;
     static constexpr int kMaxSteps = 32;
-    // Pressing one key again and again under the pedal adds an entry each
-    // time; beyond this the oldest released entry makes room.
+    // One entry per key: a key struck again while held refreshes its entry.
     static constexpr int kMaxHeld = 128;
     // One entry per note number at most (a retriggered note replaces its
     // entry), and octave shifts reach 127 + 36.
@@ -105,6 +105,10 @@ public:
     // Empties both lists without note-offs (the caller sends All Notes Off)
     // and waits for the first step again.
     void forgetNotes() noexcept;
+
+    // Every key up at once, those the pedal holds too, and a note-off at
+    // sample 0 for every note still sounding: a host's panic.
+    void releaseAllKeys (juce::MidiBuffer& out);
 
     // Setters take the parameter's integer; out-of-range values are clamped.
     void setSteps (int v) noexcept;
@@ -151,21 +155,34 @@ private:
     int below (int n) const noexcept;   // n = -1 means from the top; -1 when none
     int keyVelocityOf (int note) const noexcept;
 
+    int indexOfHeld (int note) const noexcept;  // -1 when not held
     void removeHeld (int index) noexcept;
-    void makeRoomForKey() noexcept;
     void releaseSustained() noexcept;
 
     std::uint64_t noteOffTime() const noexcept;
-    void emitNote (juce::MidiBuffer& out, int note, int stepVelocity, int keyVelocity, std::uint64_t offTime);
-    void playChord (juce::MidiBuffer& out, int stepVelocity, bool onlyUnplayed);
+    void runTick (InOrderMidiAppender& out);
+    void emitNote (InOrderMidiAppender& out, int note, int stepVelocity, int keyVelocity, std::uint64_t offTime);
+    void playChord (InOrderMidiAppender& out, int stepVelocity, bool onlyUnplayed);
     int chooseNote();
-    void playStep (juce::MidiBuffer& out, int stepVelocity);
+    void playStep (InOrderMidiAppender& out, int stepVelocity);
     void recomputeSwingLengths() noexcept;
-    void advanceStep (juce::MidiBuffer& out);
-    void sendDueNoteOffs (juce::MidiBuffer& out);
-    void endSounding (juce::MidiBuffer& out, int index);
+    void advanceStep (InOrderMidiAppender& out);
+    void sendDueNoteOffs (InOrderMidiAppender& out);
+    void endSounding (InOrderMidiAppender& out, int index);
 
     EngineRandom& rng;
+
+    // A tick's glide note-ons, held back until its other messages are
+    // written so that each goes onto the end of the tick's buffer. A tick
+    // plays at most two chords: the late keys joining the first step, and
+    // a step.
+    struct GlideNoteOn
+    {
+        juce::uint8 note;
+        juce::uint8 velocity;
+    };
+    std::array<GlideNoteOn, 2 * kMaxHeld> glideNoteOns {};
+    int glideNoteOnCount = 0;
 
     int octaves = 1;
     int sinceRestart = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 using tulvo::Arpeggiator;
@@ -574,13 +575,13 @@ TEST (Arpeggiator, SustainHoldsReleasedKeysUntilThePedalGoesUp)
     rig.press (64);
     rig.arp.noteOff (60);
     rig.arp.noteOff (64);
-    // The same key struck and lifted twice under the pedal.
+    // The same key struck and lifted twice under the pedal: one held key.
     rig.press (67);
     rig.arp.noteOff (67);
     rig.press (67);
     rig.arp.noteOff (67);
     rig.press (72); // still down when the pedal goes up
-    EXPECT_EQ (rig.arp.heldNotes.size(), 5);
+    EXPECT_EQ (rig.arp.heldNotes.size(), 4);
     rig.run (24);
     EXPECT_EQ (rig.notesOn(), (std::vector<int> { 60, 64, 67, 72 }));
 
@@ -593,6 +594,117 @@ TEST (Arpeggiator, SustainHoldsReleasedKeysUntilThePedalGoesUp)
     EXPECT_TRUE (rig.arp.soundingNotes.empty());
     EXPECT_EQ (rig.arp.step, -1); // idle
     expectBalanced (rig.events);
+}
+
+// A key struck again while held is still one held key: every mode and
+// trigger plays it once a step, and one release lets it go.
+TEST (Arpeggiator, AKeyStruckAgainWhileHeldIsOneKey)
+{
+    for (int mode = Arpeggiator::chord; mode <= Arpeggiator::asPlayed; ++mode)
+        for (int trigger : { Arpeggiator::songPosition, Arpeggiator::legato, Arpeggiator::retrigger })
+        {
+            Rig rig (mode, 2, 8, trigger);
+            for (int i = 0; i < 40; ++i)
+            {
+                rig.press (60, 20 + i);
+                if (i % 4 == 0)
+                    rig.press (64);
+                rig.run (1);
+            }
+            const std::string name = "mode " + std::to_string (mode) + " trigger " + std::to_string (trigger);
+            ASSERT_EQ (rig.arp.heldNotes.size(), 2) << name;
+            EXPECT_EQ (rig.arp.heldNotes[0].note, 60) << name;
+            EXPECT_EQ (rig.arp.heldNotes[0].velocity, 59) << name << ": the last strike's velocity";
+
+            // Never more note-ons in one tick than keys held.
+            std::map<int, int> onsPerTick;
+            for (const auto& e : rig.of (on))
+                ++onsPerTick[e.tick];
+            for (const auto& [tick, count] : onsPerTick)
+                EXPECT_LE (count, 2) << name << " tick " << tick;
+            EXPECT_FALSE (onsPerTick.empty()) << name;
+
+            rig.arp.noteOff (60);
+            rig.arp.noteOff (64);
+            EXPECT_TRUE (rig.arp.heldNotes.empty()) << name;
+            rig.run (40);
+            EXPECT_TRUE (rig.arp.soundingNotes.empty()) << name;
+            expectBalanced (rig.events);
+        }
+}
+
+// What a repeated strike keeps of the key's entry and what it refreshes.
+TEST (Arpeggiator, AStrikeOfAHeldKeyRefreshesItsEntry)
+{
+    // Its place in the order of playing stays where the key was first struck.
+    Rig asPlayed (Arpeggiator::asPlayed, 1, 32);
+    asPlayed.pressAll ({ 60, 64, 60 });
+    asPlayed.run (6 * 4 - 5);
+    EXPECT_EQ (asPlayed.notesOn(), (std::vector<int> { 60, 64, 60, 64 }));
+
+    // Its velocity is the new strike's.
+    Rig velocity (Arpeggiator::up, 1, 8);
+    velocity.arp.setVelocityMix (100);
+    velocity.press (60, 30);
+    velocity.press (60, 110);
+    velocity.run (1);
+    ASSERT_EQ (velocity.of (on).size(), 1u);
+    EXPECT_EQ (velocity.of (on)[0].value, 110);
+
+    // A key the pedal held is down again: the pedal's release leaves it.
+    Rig pedal (Arpeggiator::up, 1, 8);
+    pedal.arp.setSustain (127);
+    pedal.press (60);
+    pedal.arp.noteOff (60);
+    pedal.press (60);
+    ASSERT_EQ (pedal.arp.heldNotes.size(), 1);
+    EXPECT_FALSE (pedal.arp.heldNotes[0].released);
+    pedal.arp.setSustain (0);
+    EXPECT_EQ (pedal.arp.heldNotes.size(), 1);
+    pedal.arp.noteOff (60);
+    EXPECT_TRUE (pedal.arp.heldNotes.empty());
+
+    // A chord key already sounding does not join its chord a second time.
+    Rig chord (Arpeggiator::chord, 1, 4);
+    chord.pressAll ({ 60, 64 });
+    chord.run (1);
+    chord.press (60);
+    chord.run (2);
+    EXPECT_EQ (chord.notesOn(), (std::vector<int> { 60, 64 }));
+}
+
+// All keys up at once, held by a finger or the pedal, and every sounding
+// note ended now.
+TEST (Arpeggiator, ReleasingEveryKeyEndsEveryNote)
+{
+    for (int trigger : { Arpeggiator::songPosition, Arpeggiator::legato, Arpeggiator::retrigger })
+    {
+        Rig rig (Arpeggiator::chord, 3, 4, trigger);
+        rig.arp.setSustain (127);
+        rig.pressAll ({ 60, 64, 67 });
+        rig.arp.noteOff (64);
+        rig.run (3);
+        ASSERT_EQ (rig.of (on).size(), 3u) << trigger;
+
+        juce::MidiBuffer out;
+        rig.arp.releaseAllKeys (out);
+        EXPECT_TRUE (rig.arp.heldNotes.empty()) << trigger;
+        EXPECT_TRUE (rig.arp.soundingNotes.empty()) << trigger;
+        std::vector<int> ended;
+        for (const auto meta : out)
+        {
+            const auto m = meta.getMessage();
+            EXPECT_TRUE (m.isNoteOff());
+            EXPECT_EQ (m.getChannel(), 1);
+            EXPECT_EQ (meta.samplePosition, 0);
+            ended.push_back (m.getNoteNumber());
+        }
+        EXPECT_EQ (ended, (std::vector<int> { 60, 64, 67 })) << trigger;
+
+        rig.run (30);
+        EXPECT_TRUE (rig.of (off).size() == 0u) << "the ended notes get no second note-off";
+        EXPECT_EQ (rig.of (on).size(), 3u) << trigger;
+    }
 }
 
 TEST (Arpeggiator, ModulationLanesAreControllers22And23OnChannel1WhenTheyChange)
@@ -715,14 +827,14 @@ TEST (Arpeggiator, SettersClampAndIgnoreOutOfRangeIndices)
     EXPECT_FALSE (rig.press (-1));
     EXPECT_TRUE (rig.arp.heldNotes.empty());
 
-    // Far more entries than room under the pedal: the oldest released ones go.
+    // Hundreds of strikes under the pedal: one entry per key.
     rig.arp.setSustain (127);
     for (int i = 0; i < 500; ++i)
     {
         rig.press (40 + i % 40);
         rig.arp.noteOff (40 + i % 40);
     }
-    EXPECT_EQ (rig.arp.heldNotes.size(), Arpeggiator::kMaxHeld);
+    EXPECT_EQ (rig.arp.heldNotes.size(), 40);
     rig.arp.setSustain (0);
     EXPECT_TRUE (rig.arp.heldNotes.empty());
 
