@@ -70,8 +70,10 @@ void TextSink::put (const char* bytes, size_t count)
 
 void TextSink::putName (const juce::Identifier& name)
 {
-    const juce::String& text = name.toString();  // a reference: no count taken
-    put (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    // A reference to the pooled text, no count taken; its UTF-8 bytes end at
+    // its terminating zero.
+    const char* text = name.toString().toRawUTF8();
+    put (text, std::strlen (text));
 }
 
 void TextSink::putEscaped (const juce::String& text)
