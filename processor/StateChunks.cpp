@@ -12,6 +12,7 @@
 #include "storage/ProgramDocument.h"
 #include "storage/XmlHelpers.h"
 #include "storage/XmlNames.h"
+#include "storage/XmlTextSink.h"
 #include "VarnelAudioProcessor.h"
 
 #include <algorithm>
@@ -46,58 +47,56 @@ VarnelAudioProcessor::ProgramValues VarnelAudioProcessor::ownValuesOf (int progr
     return values;
 }
 
-std::unique_ptr<juce::XmlElement> VarnelAudioProcessor::programToChunkXml (int program) const
-{
-    auto element = ProgramDocument::write (ownValuesOf (program), wavePathsOf (program));
-    element->setAttribute (Xml::names().name, programs[(size_t) program].name);
-    return element;
-}
-
 void VarnelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const juce::ScopedLock hostEntry (programLock);
-    const Xml::Names& names = Xml::names();
-    juce::XmlElement bank (names.varnelBank);
-    bank.setAttribute (names.name, getCurrentBankFileName());
-    bank.setAttribute (names.program, currentProgram);
+    ChunkBlock::write (
+        [this] (Xml::TextSink& sink) {
+            const Xml::Names& names = Xml::names();
+            sink.open (names.varnelBank);
+            sink.attribute (names.name, getCurrentBankFileName());
+            sink.attribute (names.program, currentProgram);
 
-    for (int program = 0; program < kNumPrograms; ++program)
-        bank.addChildElement (programToChunkXml (program).release());
+            for (int program = 0; program < kNumPrograms; ++program)
+                ProgramDocument::describe (sink, ownValuesOf (program), wavePathsOf (program),
+                                           &programs[(size_t) program].name);
 
-    // After the 128 programs, where older readers stop reading.
-    if (! savedArpValues.empty())
-    {
-        auto* carried = new juce::XmlElement (names.carriedArpeggio);
-        bank.addChildElement (carried);
-        auto* parameters = new juce::XmlElement (names.parameters);
-        carried->addChildElement (parameters);
-        const auto& values = programs[(size_t) currentProgram].values;
-        for (const int i : tulvo::getArpParameterIndices())
-        {
-            auto* entry = new juce::XmlElement (names.parameter);
-            parameters->addChildElement (entry);
-            entry->setAttribute (names.name, tulvo::parameterDescriptors[i]->name);
-            entry->setAttribute (names.value, NumberText::formatFloat (values.parameters[i]));
-        }
-    }
+            // After the 128 programs, where older readers stop reading.
+            if (! savedArpValues.empty())
+            {
+                sink.open (names.carriedArpeggio);
+                sink.open (names.parameters);
+                const auto& values = programs[(size_t) currentProgram].values;
+                for (const int i : tulvo::getArpParameterIndices())
+                    ProgramDocument::describeParameter (sink, i, values.parameters[i]);
+                sink.close();
+                sink.close();
+            }
 
-    ChunkBlock::write (bank, destData);
+            sink.close();
+        },
+        destData);
 }
 
 void VarnelAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
 {
     const juce::ScopedLock hostEntry (programLock);
-    const Xml::Names& names = Xml::names();
-    juce::XmlElement state (names.varnelState);
-    state.setAttribute (names.bankName, getCurrentBankFileName());
-    state.setAttribute (names.program, currentProgram);
+    ChunkBlock::write (
+        [this] (Xml::TextSink& sink) {
+            const Xml::Names& names = Xml::names();
+            sink.open (names.varnelState);
+            sink.attribute (names.bankName, getCurrentBankFileName());
+            sink.attribute (names.program, currentProgram);
 
-    // What plays: the preset is the current sound, carried pattern and all.
-    auto program = programToXml (currentProgram);
-    program->setAttribute (names.name, programs[(size_t) currentProgram].name);
-    state.addChildElement (program.release());
+            // What plays: the preset is the current sound, carried pattern
+            // and all (what programToXml writes).
+            const int program = currentProgram;
+            ProgramDocument::describe (sink, programs[(size_t) program].values, wavePathsOf (program),
+                                       &programs[(size_t) program].name);
 
-    ChunkBlock::write (state, destData);
+            sink.close();
+        },
+        destData);
 }
 
 int VarnelAudioProcessor::findBankForChunk (const juce::String& name) const

@@ -369,9 +369,6 @@ private:
     // The values the program owns: the current one's own arpeggio pattern
     // while it plays one the lock carried in.
     ProgramValues ownValuesOf (int program) const;
-
-    // A chunk's program: its own values, its waves and its name.
-    std::unique_ptr<juce::XmlElement> programToChunkXml (int program) const;
     bool restoreChunkProgram (int program, const juce::XmlElement& element, LoadReport& report);
     bool restoreCurrentProgram (const juce::XmlElement& element, LoadReport& report);
 

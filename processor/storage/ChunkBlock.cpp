@@ -1,6 +1,7 @@
 #include "storage/ChunkBlock.h"
 
 #include "storage/XmlHelpers.h"
+#include "storage/XmlTextSink.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,6 +39,28 @@ void write (const juce::XmlElement& document, juce::MemoryBlock& destination)
     std::memcpy (bytes + kHeaderBytes, text.toRawUTF8(), length);
     bytes[kHeaderBytes + length] = 0;
     bytes[kHeaderBytes + length + 1] = 0;
+}
+
+void write (const std::function<void (Xml::TextSink&)>& describe, juce::MemoryBlock& destination)
+{
+    destination.setSize (0);
+    size_t length = 0;
+    {
+        juce::MemoryOutputStream stream (destination, false);
+        const unsigned char header[kHeaderBytes] {};
+        stream.write (header, kHeaderBytes);
+        {
+            Xml::TextSink sink (stream);
+            describe (sink);
+        }
+        length = static_cast<size_t> (stream.getPosition()) - kHeaderBytes;
+        const unsigned char ending[2] {};
+        stream.write (ending, 2);
+    }  // the stream leaves the block the size of what it wrote
+
+    auto* bytes = static_cast<unsigned char*> (destination.getData());
+    putLittleEndian (kMagic, bytes);
+    putLittleEndian (static_cast<juce::uint32> (length), bytes + 4);
 }
 
 std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes)

@@ -6,6 +6,8 @@
 #include "storage/ProgramVersionConversion.h"
 #include "storage/XmlHelpers.h"
 #include "storage/XmlNames.h"
+#include "storage/XmlTextSink.h"
+#include "storage/XmlTreeSink.h"
 
 #include <algorithm>
 #include <array>
@@ -132,41 +134,59 @@ int findWaveId (const juce::String& path, const std::map<juce::String, int>& wav
     return -1;
 }
 
-std::unique_ptr<juce::XmlElement> write (const Values& values, const WavePaths& wavePaths)
+template <typename Sink>
+void describeParameter (Sink& sink, int index, float value)
 {
     const Xml::Names& names = Xml::names();
-    auto program = std::make_unique<juce::XmlElement> (names.varnelProgram);
-    program->setAttribute (names.version, ProgramVersion::kCurrent);
+    sink.open (names.parameter);
+    sink.attribute (names.name, parameterName (index));
+    sink.attribute (names.value, NumberText::formatFloat (value));
+    sink.close();
+}
 
-    // The entries are made from the last: JUCE prepends a child at once but
-    // walks the whole list to append one.
-    auto* parameters = new juce::XmlElement (names.parameters);
-    program->addChildElement (parameters);
-    for (int i = kNumParameters; --i >= 0;)
+template <typename Sink>
+void describe (Sink& sink, const Values& values, const WavePaths& wavePaths, const juce::String* name)
+{
+    const Xml::Names& names = Xml::names();
+    sink.open (names.varnelProgram);
+    sink.attribute (names.version, ProgramVersion::kCurrent);
+    if (name != nullptr)
+        sink.attribute (names.name, *name);
+
+    sink.open (names.parameters);
+    for (int i = 0; i < kNumParameters; ++i)
+        describeParameter (sink, i, values.parameters[i]);
+    sink.close();
+
+    sink.open (names.attributes);
+    for (int j = 0; j < kNumAttributes; ++j)
     {
-        auto* entry = new juce::XmlElement (names.parameter);
-        parameters->prependChildElement (entry);
-        entry->setAttribute (names.name, parameterName (i));
-        entry->setAttribute (names.value, NumberText::formatFloat (values.parameters[i]));
+        sink.open (names.attribute);
+        sink.attribute (names.name, attributeName (j));
+        sink.attribute (names.value, values.attributes[j]);
+        sink.close();
     }
+    sink.close();
 
-    auto* attributes = new juce::XmlElement (names.attributes);
-    program->addChildElement (attributes);
-    for (int j = kNumAttributes; --j >= 0;)
-    {
-        auto* entry = new juce::XmlElement (names.attribute);
-        attributes->prependChildElement (entry);
-        entry->setAttribute (names.name, attributeName (j));
-        entry->setAttribute (names.value, values.attributes[j]);
-    }
-
-    auto* waves = new juce::XmlElement (names.waves);
-    program->addChildElement (waves);
+    sink.open (names.waves);
     for (int oscillator = 0; oscillator < VarnelAudioProcessor::kNumWaveSlots; ++oscillator)
         if (wavePaths[(size_t) oscillator].isNotEmpty())
-            waves->setAttribute (names.oscillators[(size_t) oscillator], wavePaths[(size_t) oscillator]);
+            sink.attribute (names.oscillators[(size_t) oscillator], wavePaths[(size_t) oscillator]);
+    sink.close();
 
-    return program;
+    sink.close();
+}
+
+template void describeParameter (Xml::TreeSink&, int, float);
+template void describeParameter (Xml::TextSink&, int, float);
+template void describe (Xml::TreeSink&, const Values&, const WavePaths&, const juce::String*);
+template void describe (Xml::TextSink&, const Values&, const WavePaths&, const juce::String*);
+
+std::unique_ptr<juce::XmlElement> write (const Values& values, const WavePaths& wavePaths)
+{
+    Xml::TreeSink sink;
+    describe (sink, values, wavePaths);
+    return sink.takeDocument();
 }
 
 ReadResult read (Values& values, const juce::XmlElement& element, const std::map<juce::String, int>& wavePathToId)

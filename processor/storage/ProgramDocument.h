@@ -8,7 +8,8 @@
 
 // One program as a `VarnelProgram` element: in the program files of a bank
 // folder, inside state chunks and on the clipboard. The caller turns the
-// element into text or text into it.
+// element into text or text into it; chunks have their text written at once,
+// through the same description (describe, below).
 
 namespace ProgramDocument
 {
@@ -20,6 +21,15 @@ using WavePaths = VarnelAudioProcessor::WavePaths;
 // Every parameter, every attribute and the given wave paths; no "Name" (the
 // callers that store names add it).
 std::unique_ptr<juce::XmlElement> write (const Values& values, const WavePaths& wavePaths);
+
+// What write builds, told to a sink (Xml::TreeSink or Xml::TextSink), with
+// a "Name" after the "Version" when a name is given.
+template <typename Sink>
+void describe (Sink& sink, const Values& values, const WavePaths& wavePaths, const juce::String* name = nullptr);
+
+// One entry of a `Parameters` element: the parameter's name and value.
+template <typename Sink>
+void describeParameter (Sink& sink, int index, float value);
 
 struct ReadResult
 {
