@@ -1,8 +1,7 @@
 // The editor of the built plug-in library, opened by our test host in an X11
 // window on a private, bare Xvfb: no window manager, no other client.
 
-#include "editor/support/XvfbServer.h"
-#include "plugin/HostTest.h"
+#include "editor/support/XvfbHostTest.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -20,32 +19,9 @@
 namespace
 {
 
-class EditorEndToEnd : public testing_support::HostTest
+class EditorEndToEnd : public XvfbHostTest
 {
 protected:
-    void SetUp() override
-    {
-        HostTest::SetUp();
-        server = std::make_unique<XvfbServer>();
-        if (server->display.empty())
-            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): the editor end-to-end tests need a "
-                            "private X server";
-
-        if (const char* previous = std::getenv ("DISPLAY"))
-            previousDisplay = previous;
-        setenv ("DISPLAY", server->display.c_str(), 1);
-    }
-
-    void TearDown() override
-    {
-        if (previousDisplay)
-            setenv ("DISPLAY", previousDisplay->c_str(), 1);
-        else
-            unsetenv ("DISPLAY");
-        server.reset();
-        HostTest::TearDown();
-    }
-
     void storeSettings (const std::string& values) const
     {
         const auto folder = home / ".config" / "Ostravel";
@@ -108,8 +84,6 @@ protected:
         return bank;
     }
 
-    std::unique_ptr<XvfbServer> server;
-    std::optional<std::string> previousDisplay;
 };
 
 bool contains (const std::string& text, const std::string& part)

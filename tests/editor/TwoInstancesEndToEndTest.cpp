@@ -5,8 +5,7 @@
 // chunks copied between the instances, parameter edits, an editor closed and
 // opened again), on a private, bare Xvfb.
 
-#include "editor/support/XvfbServer.h"
-#include "plugin/HostTest.h"
+#include "editor/support/XvfbHostTest.h"
 
 #include <gtest/gtest.h>
 
@@ -21,35 +20,7 @@
 namespace
 {
 
-class TwoInstancesEndToEnd : public testing_support::HostTest
-{
-protected:
-    void SetUp() override
-    {
-        HostTest::SetUp();
-        server = std::make_unique<XvfbServer>();
-        if (server->display.empty())
-            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): the editor end-to-end tests need a "
-                            "private X server";
-
-        if (const char* previous = std::getenv ("DISPLAY"))
-            previousDisplay = previous;
-        setenv ("DISPLAY", server->display.c_str(), 1);
-    }
-
-    void TearDown() override
-    {
-        if (previousDisplay)
-            setenv ("DISPLAY", previousDisplay->c_str(), 1);
-        else
-            unsetenv ("DISPLAY");
-        server.reset();
-        HostTest::TearDown();
-    }
-
-    std::unique_ptr<XvfbServer> server;
-    std::optional<std::string> previousDisplay;
-};
+using TwoInstancesEndToEnd = XvfbHostTest;
 
 bool contains (const std::string& text, const std::string& part)
 {
