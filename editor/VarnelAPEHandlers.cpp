@@ -4,6 +4,7 @@
 
 #include "VarnelAPE.h"
 
+#include "MenuText.h"
 #include "VarnelAudioProcessor.h"
 #include "parameters/ParameterTables.h"
 #include "text/AttributeValueText.h"
@@ -299,7 +300,7 @@ void VarnelAPE::fillProgramSelector()
     {
         const juce::ScopedLock programEntry (processor.programLock);
         for (int i = 0; i < VarnelAudioProcessor::kNumPrograms; ++i)
-            selector->addItem (juce::String (i + 1).paddedLeft ('0', 3) + ". " + processor.programs[(size_t) i].name);
+            selector->addItem (MenuText::numberedName (i, processor.programs[(size_t) i].name));
     }
     selector->dropdown.setSelectedIndex (processor.getCurrentProgram(), true);
 }

@@ -5,6 +5,7 @@
 
 #include "EditorSettings.h"
 #include "LayoutAttributes.h"
+#include "MenuText.h"
 #include "VarnelAudioProcessor.h"
 #include "layout/LayoutDocument.h"
 #include "parameters/ParameterTables.h"
@@ -559,10 +560,6 @@ void VarnelAPE::readSelector (const juce::XmlElement& e, juce::Component& parent
     const auto name = attr::text (e, "Name");
     auto selector = std::make_unique<VarnelSelector> (name, hiRes);
 
-    auto numbered = [] (int index, const juce::String& label) {
-        return juce::String (index + 1).paddedLeft ('0', 3) + ". " + label;
-    };
-
     // A host may restore a chunk on another thread meanwhile, which replaces
     // the names and the bank list under the program lock.
     if (name == "Bank")
@@ -582,7 +579,7 @@ void VarnelAPE::readSelector (const juce::XmlElement& e, juce::Component& parent
         {
             const juce::ScopedLock programEntry (processor.programLock);
             for (int i = 0; i < (int) processor.programs.size(); ++i)
-                selector->addItem (numbered (i, processor.programs[(std::size_t) i].name));
+                selector->addItem (MenuText::numberedName (i, processor.programs[(std::size_t) i].name));
         }
         selector->dropdown.setSelectedIndex (processor.getCurrentProgram(), true);
     }
@@ -591,7 +588,7 @@ void VarnelAPE::readSelector (const juce::XmlElement& e, juce::Component& parent
         {
             const juce::ScopedLock programEntry (processor.programLock);
             for (int i = 0; i < (int) processor.arpeggios.size(); ++i)
-                selector->addItem (numbered (i, processor.arpeggios[(std::size_t) i].name));
+                selector->addItem (MenuText::numberedName (i, processor.arpeggios[(std::size_t) i].name));
         }
         selector->dropdown.setSelectedIndex (processor.currentArpeggio, true);
     }

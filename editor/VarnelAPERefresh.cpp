@@ -4,6 +4,7 @@
 
 #include "VarnelAPE.h"
 
+#include "MenuText.h"
 #include "VarnelAudioProcessor.h"
 #include "parameters/ParameterTables.h"
 #include "text/AttributeValueText.h"
@@ -220,8 +221,7 @@ void VarnelAPE::refreshListsAfterRestore()
 
         if (auto* selector = references.program)
             for (int i = 0; i < VarnelAudioProcessor::kNumPrograms; ++i)
-                selector->setItemText (i, juce::String (i + 1).paddedLeft ('0', 3) + ". "
-                                              + processor.programs[(size_t) i].name);
+                selector->setItemText (i, MenuText::numberedName (i, processor.programs[(size_t) i].name));
     }
 
     processor.updateHostDisplay();

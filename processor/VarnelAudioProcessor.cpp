@@ -190,7 +190,7 @@ const juce::String VarnelAudioProcessor::getProgramName (int index)
     // files and chunks carry, stays empty.
     const juce::ScopedLock hostEntry (programLock);
     const auto& name = programs[(size_t) index].name;
-    return name.isNotEmpty() ? name : juce::String (index + 1).paddedLeft ('0', 3);
+    return name.isNotEmpty() ? name : numberText (index);
 }
 
 void VarnelAudioProcessor::changeProgramName (int index, const juce::String& name)
@@ -360,7 +360,7 @@ juce::String VarnelAudioProcessor::getCurrentProgramLabel() const
 {
     // Number and name of the same program, whatever another thread selects.
     const juce::ScopedLock hostEntry (programLock);
-    return juce::String (currentProgram + 1).paddedLeft ('0', 3) + ". " + getCurrentProgramName();
+    return numberText (currentProgram) + ". " + getCurrentProgramName();
 }
 
 juce::String VarnelAudioProcessor::getCurrentArpeggioName() const

@@ -397,6 +397,9 @@ private:
 
     std::array<float, 2 * kScratchFrames> renderScratch {};
 
+    // A program's 1-based number in three digits, as lists show it.
+    static juce::String numberText (int program) { return juce::String (program + 1).paddedLeft ('0', 3); }
+
     static bool isParameterIndex (int index) noexcept { return index >= 0 && index < tulvo::kNumParameters; }
     static bool isProgramIndex (int index) noexcept { return index >= 0 && index < kNumPrograms; }
     static bool isAttributeIndex (int index) noexcept { return index >= 0 && index < tulvo::kNumAttributes; }
